@@ -60,7 +60,10 @@ std::string MaestroSetTargets(const std::vector<ChannelPulse>& pulses, std::opti
 
 std::string PulsesCommand(const ControllerSettings& settings, const std::vector<ChannelPulse>& pulses) {
     if (settings.protocol == Protocol::Ssc32) return Ssc32GroupMove(pulses, settings.moveMs);
-    return MaestroSetTargets(pulses, settings.device);
+    if (settings.protocol == Protocol::Maestro) return MaestroSetTargets(pulses, settings.device);
+    std::vector<ServoGoal> goals;
+    for (const ChannelPulse& pulse : pulses) goals.push_back({pulse.channel, pulse.microseconds});
+    return BusGoals(BusProtocolOf(settings.protocol), goals, settings.moveMs);
 }
 
 std::string CommandFor(const ControllerSettings& settings, const LegDescription& leg, const LegPose& pose) {

@@ -9,12 +9,14 @@
 #include "kinematics/ik_solver.h"
 #include "kinematics/leg_description.h"
 
+// What one servo is sent: a board's channel and pulse width in
+// microseconds, or a bus servo's id and position in its own units.
 struct ChannelPulse {
     int channel = 0;
     int microseconds = 0;
 };
 
-// The joints whose servo has a channel, yaw, hip and knee in that order,
+// The joints whose servo has a channel or id, yaw, hip and knee in that order,
 // with the pulse width ServoFor gives for the pose's angle. The pose must be
 // a solved one.
 std::vector<ChannelPulse> ChannelPulses(const LegDescription& leg, const LegPose& pose);
@@ -28,14 +30,15 @@ std::string Ssc32GroupMove(const std::vector<ChannelPulse>& pulses, int moveMs);
 // 0xAA, device, 0x04 with one.
 std::string MaestroSetTargets(const std::vector<ChannelPulse>& pulses, std::optional<int> device);
 
-// These channels' pulses in the settings' protocol, as one command.
+// These channels' pulses in the settings' protocol, as one command: for
+// bus servos, these ids' positions.
 std::string PulsesCommand(const ControllerSettings& settings, const std::vector<ChannelPulse>& pulses);
 
 // The pose's command in the settings' protocol.
 std::string CommandFor(const ControllerSettings& settings, const LegDescription& leg, const LegPose& pose);
 
 // What asks the controller whether it is there: the SSC-32's "Q\r", the
-// Maestro's Get Errors.
+// Maestro's Get Errors. (Bus servos are asked one by one: BusPing.)
 std::string ProbeCommand(const ControllerSettings& settings);
 
 // The length of the probe's answer: the SSC-32's '.' or '+', or the

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "controller/serial_rate.h"
 #include "text/quote.h"
 
 struct SerialPort::State {
@@ -27,6 +28,13 @@ bool SpeedFor(int baud, speed_t& speed) {
     case 38400: speed = B38400; return true;
     case 57600: speed = B57600; return true;
     case 115200: speed = B115200; return true;
+#ifdef B4000000
+    case 500000: speed = B500000; return true;
+    case 1000000: speed = B1000000; return true;
+    case 2000000: speed = B2000000; return true;
+    case 3000000: speed = B3000000; return true;
+    case 4000000: speed = B4000000; return true;
+#endif
     default: return false;
     }
 }
@@ -79,8 +87,10 @@ SerialPort::~SerialPort() {
 
 bool SerialPort::Open(const std::string& path, int baud, std::string& error) {
     Close();
-    speed_t speed;
-    if (!SpeedFor(baud, speed)) {
+    // A rate without a constant is set up at 38400 first, then changed.
+    speed_t speed = B38400;
+    const bool custom = !SpeedFor(baud, speed);
+    if (baud <= 0) {
         error = "cannot open the port " + Printable(path, kShownPortLength) + ": no such baud rate " + std::to_string(baud);
         return false;
     }
@@ -94,7 +104,7 @@ bool SerialPort::Open(const std::string& path, int baud, std::string& error) {
         error = "cannot open the port " + Printable(path, kShownPortLength) + ": not a serial port";
         return false;
     }
-    if (!MakeRaw(fd, speed)) {
+    if (!MakeRaw(fd, speed) || (custom && !SetCustomBaud(fd, baud))) {
         int saved = errno;
         close(fd);
         error = Failure(path, "cannot set it up: ", saved);

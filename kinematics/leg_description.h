@@ -25,9 +25,13 @@ std::array<int, kJointCount> JointDegrees(const LegPose& pose);
 struct ServoSetting {
     bool invert = false;
     int offset = 0;           // whole degrees, added after inverting
-    int pulseAtZero = 500;    // microseconds at 0 servo degrees
-    int pulseAtFull = 2500;   // microseconds at 180 servo degrees
-    std::optional<int> channel;  // the controller channel that drives it; none, nothing sent
+    // Microseconds at 0 and 180 servo degrees; for a bus servo, its own
+    // position units there.
+    int pulseAtZero = 500;
+    int pulseAtFull = 2500;
+    // The controller channel, or the bus servo's id, that drives it; none,
+    // nothing sent.
+    std::optional<int> channel;
 };
 
 // What one servo is sent for one solved angle.

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kMaxLength = 1000;
 constexpr int kMaxPulse = 100000;  // microseconds: five servo periods
+constexpr int kMaxPosition = 4095; // the widest bus servo's position units
 
 // A refusal with the line it concerns (0 when none).
 struct Refusal {
@@ -170,6 +171,7 @@ private:
     void Servo(const toml::node& node, const std::string& name, ServoSetting& servo) {
         const toml::table* table = Table(node, name);
         if (!table) return;
+        const Joint j = JointOf(name);
         for (const auto& [key, value] : *table) {
             const std::string field(key.str());
             const std::string full = name + "." + field;
@@ -179,15 +181,25 @@ private:
                 else Refuse(value, full + " must be true or false");
             } else if (field == "offset") {
                 WholeNumber(value, full, -180, 180, servo.offset);
-            } else if (field == "pulse") {
-                Pulse(value, full, servo);
-            } else if (field == "channel") {
+            } else if (field == "pulse" || field == "position") {
+                if (units_[j].line) {
+                    Refuse(value, full + " and " + name + "." + units_[j].key + " say the same twice: give one");
+                } else {
+                    Units(value, full, field == "pulse", servo);
+                    units_[j] = {LineOf(value), field};
+                }
+            } else if (field == "channel" || field == "id") {
                 // The widest range of any controller; the one named in
                 // [controller] narrows it once the whole file is read.
-                int channel = 0;
-                WholeNumber(value, full, 0, MaxChannel(Protocol::Ssc32), channel);
-                servo.channel = channel;
-                channelLines_[JointOf(name)] = LineOf(value);
+                if (address_[j].line) {
+                    Refuse(value, full + " and " + name + "." + address_[j].key + " say the same twice: give one");
+                } else {
+                    int number = 0;
+                    WholeNumber(value, full, 0, field == "id" ? MaxChannel(Protocol::Lx16a) : MaxChannel(Protocol::Ssc32),
+                                number);
+                    servo.channel = number;
+                    address_[j] = {LineOf(value), field};
+                }
             } else {
                 Refuse(value, "unknown key '" + name + "." + Shown(key) + "'");
             }
@@ -195,22 +207,27 @@ private:
         }
     }
 
-    void Pulse(const toml::node& node, const std::string& name, ServoSetting& servo) {
+    // A pulse width pair in microseconds, or a bus servo's position pair in
+    // its own units, at 0 and 180 servo degrees.
+    void Units(const toml::node& node, const std::string& name, bool pulse, ServoSetting& servo) {
+        const int most = pulse ? kMaxPulse : kMaxPosition;
+        const std::string what = pulse ? name + " must be two whole numbers of microseconds from 0 to " +
+                                             std::to_string(most) + ", such as [500, 2500]"
+                                       : name + " must be two whole numbers of the servo's position units from 0 to " +
+                                             std::to_string(most) + ", such as [1024, 3072]";
         const toml::array* pair = node.as_array();
-        const std::string what = name + " must be two whole numbers of microseconds from 0 to " +
-                                 std::to_string(kMaxPulse) + ", such as [500, 2500]";
         if (!pair || pair->size() != 2 || !(*pair)[0].as_integer() || !(*pair)[1].as_integer()) {
             Refuse(node, what);
             return;
         }
         long long p0 = (*pair)[0].as_integer()->get(), p1 = (*pair)[1].as_integer()->get();
-        if (p0 < 0 || p0 > kMaxPulse || p1 < 0 || p1 > kMaxPulse) {
+        if (p0 < 0 || p0 > most || p1 < 0 || p1 > most) {
             Refuse(node, what);
             return;
         }
         if (p0 == p1) {
-            Refuse(node, name + " [" + std::to_string(p0) + ", " + std::to_string(p1) +
-                             "] has no width: every angle would be the same pulse");
+            Refuse(node, name + " [" + std::to_string(p0) + ", " + std::to_string(p1) + "] has no width: every angle would be the same " +
+                             (pulse ? "pulse" : "position"));
             return;
         }
         servo.pulseAtZero = static_cast<int>(p0);
@@ -231,6 +248,7 @@ private:
         const toml::node* protocol = nullptr;
         const toml::node* moveMs = nullptr;
         const toml::node* device = nullptr;
+        const toml::node* baud = nullptr;
         for (const auto& [key, value] : *table) {
             const std::string field(key.str());
             const std::string full = "controller." + field;
@@ -238,7 +256,7 @@ private:
                 protocol = &value;
                 const auto* name = value.as_string();
                 if (!name || !ProtocolNamed(name->get(), settings.protocol)) {
-                    Refuse(value, full + " must be \"ssc32\" or \"maestro\", not " +
+                    Refuse(value, full + " must be " + ProtocolNames() + ", not " +
                                       (name ? QuotedValue(name->get()) : KindOf(value)));
                 }
             } else if (field == "port") {
@@ -246,7 +264,7 @@ private:
                 if (port && !port->get().empty()) settings.port = port->get();
                 else Refuse(value, full + " must be the port's name in quotes, such as \"/dev/ttyUSB0\" or \"COM3\"");
             } else if (field == "baud") {
-                Baud(value, full, settings.baud);
+                baud = &value;
             } else if (field == "move_ms") {
                 moveMs = &value;
                 WholeNumber(value, full, 0, kMaxMoveMs, settings.moveMs);
@@ -260,51 +278,69 @@ private:
             }
             if (refusal_) return;
         }
-        if (!protocol) return Refuse(node, "controller.protocol is missing: \"ssc32\" or \"maestro\"");
+        if (!protocol) return Refuse(node, "controller.protocol is missing: " + ProtocolNames());
+        const char* name = ProtocolName(settings.protocol);
+        settings.baud = DefaultBaud(settings.protocol);
+        if (baud) Baud(*baud, "controller.baud", settings.protocol, settings.baud);
+        if (refusal_) return;
         if (device && settings.protocol != Protocol::Maestro) {
-            return Refuse(*device, "controller.device is for maestro only, not ssc32");
+            return Refuse(*device, std::string("controller.device is for maestro only, not ") + name);
         }
-        if (moveMs && settings.protocol != Protocol::Ssc32) {
-            return Refuse(*moveMs, "controller.move_ms is for ssc32 only, not maestro");
+        if (moveMs && settings.protocol != Protocol::Ssc32 && settings.protocol != Protocol::Lx16a) {
+            return Refuse(*moveMs, std::string("controller.move_ms is for ssc32 and lx16a only, not ") + name);
+        }
+        if (moveMs && settings.protocol == Protocol::Lx16a) {
+            WholeNumber(*moveMs, "controller.move_ms", 0, kMaxLx16aMoveMs, settings.moveMs);
+            if (refusal_) return;
         }
         setup_.controller = settings;
     }
 
-    void Baud(const toml::node& node, const std::string& name, int& baud) {
+    void Baud(const toml::node& node, const std::string& name, Protocol protocol, int& baud) {
         const auto* value = node.as_integer();
-        if (value && value->get() >= 0 && value->get() <= kBaudRates[std::size(kBaudRates) - 1] &&
-            IsBaudRate(static_cast<int>(value->get()))) {
+        if (value && value->get() >= 0 && value->get() <= BaudRatesOf(protocol).back() &&
+            IsBaudRate(protocol, static_cast<int>(value->get()))) {
             baud = static_cast<int>(value->get());
             return;
         }
-        std::string rates;
-        for (int rate : kBaudRates) rates += (rates.empty() ? "" : ", ") + std::to_string(rate);
-        Refuse(node, name + " must be one of " + rates + ", not " + (value ? std::to_string(value->get()) : KindOf(node)));
+        const std::string rates = BaudRateList(protocol);
+        const std::string list = rates.find(',') == std::string::npos ? " must be " + rates : " must be one of " + rates;
+        Refuse(node, name + list + (IsBusProtocol(protocol) ? std::string(" for ") + ProtocolName(protocol) : "") +
+                         ", not " + (value ? std::to_string(value->get()) : KindOf(node)));
     }
 
-    // A channel the controller has, used once, for a servo whose pulses
-    // over the joint's range are ones the controller takes; and a
-    // controller with at least one channel to drive.
+    // Each servo is addressed and measured as the controller's protocol
+    // does it (channel and pulse for a board, id and position for a bus
+    // servo, which take their maker's defaults when the file gives none);
+    // an address the controller has, used once; units over the joint's
+    // range that the controller takes; and a controller with at least one
+    // servo to drive.
     void CheckChannels() {
         const std::optional<ControllerSettings>& controller = setup_.controller;
         bool anyChannel = false;
         for (int j = 0; j < kJointCount; ++j) {
-            const std::optional<ServoSetting>& servo = leg_.servos[j];
-            if (!servo || !servo->channel) continue;
-            anyChannel = true;
+            std::optional<ServoSetting>& servo = leg_.servos[j];
+            if (!servo) continue;
             const std::string name = JointName(static_cast<Joint>(j));
+            if (controller) {
+                CheckKeys(static_cast<Joint>(j), controller->protocol, *servo);
+                if (refusal_) return;
+            }
+            if (!servo->channel) continue;
+            anyChannel = true;
             const int channel = *servo->channel;
+            const std::string key = address_[j].key;
             for (int k = 0; k < j; ++k) {
                 if (leg_.servos[k] && leg_.servos[k]->channel == channel) {
-                    return Refuse(channelLines_[j], "servo." + name + ".channel " + std::to_string(channel) +
-                                                        " is servo." + JointName(static_cast<Joint>(k)) +
-                                                        "'s channel already");
+                    return Refuse(address_[j].line, "servo." + name + "." + key + " " + std::to_string(channel) +
+                                                        " is servo." + JointName(static_cast<Joint>(k)) + "'s " + key +
+                                                        " already");
                 }
             }
             if (!controller) continue;
             const char* protocol = ProtocolName(controller->protocol);
             if (channel > MaxChannel(controller->protocol)) {
-                return Refuse(channelLines_[j], "servo." + name + ".channel must be a whole number from 0 to " +
+                return Refuse(address_[j].line, "servo." + name + "." + key + " must be a whole number from 0 to " +
                                                     std::to_string(MaxChannel(controller->protocol)) + " for " +
                                                     protocol + ", not " + std::to_string(channel));
             }
@@ -315,15 +351,39 @@ private:
             int b = ServoFor(*servo, range.max).microseconds;
             const PulseLimits limits = PulseLimitsOf(controller->protocol);
             if (std::min(a, b) < limits.min || std::max(a, b) > limits.max) {
-                return Refuse(servoLines_[j], "servo." + name + " pulses " + std::to_string(std::min(a, b)) + ".." +
-                                                  std::to_string(std::max(a, b)) + " us over " + name + " angles " +
+                const bool bus = IsBusProtocol(controller->protocol);
+                return Refuse(servoLines_[j], "servo." + name + (bus ? " positions " : " pulses ") +
+                                                  std::to_string(std::min(a, b)) + ".." + std::to_string(std::max(a, b)) +
+                                                  (bus ? " over " : " us over ") + name + " angles " +
                                                   std::to_string(range.min) + ".." + std::to_string(range.max) +
                                                   " are beyond " + protocol + "'s " + std::to_string(limits.min) +
                                                   ".." + std::to_string(limits.max));
             }
         }
         if (controller && !anyChannel) {
-            Refuse(controllerLine_, "[controller] has nothing to drive: no [servo.JOINT] has a channel");
+            Refuse(controllerLine_, std::string("[controller] has nothing to drive: no [servo.JOINT] has ") +
+                                        (IsBusProtocol(controller->protocol) ? "an id" : "a channel"));
+        }
+    }
+
+    // A board's servo has a channel and a pulse, a bus servo an id and a
+    // position; a bus servo without one takes its maker's positions.
+    void CheckKeys(Joint j, Protocol protocol, ServoSetting& servo) {
+        const std::string name = "servo." + std::string(JointName(j));
+        const bool bus = IsBusProtocol(protocol);
+        const char* kind = bus ? "ssc32 and maestro" : "bus servos (lx16a, dynamixel2, sts)";
+        const std::string advice = std::string(", not ") + ProtocolName(protocol) + ": give " + name + "." +
+                                   AddressKey(protocol) + " and " + name + "." + UnitsKey(protocol);
+        if (address_[j].line && address_[j].key != AddressKey(protocol)) {
+            return Refuse(address_[j].line, name + "." + address_[j].key + " is for " + kind + advice);
+        }
+        if (units_[j].line && units_[j].key != UnitsKey(protocol)) {
+            return Refuse(units_[j].line, name + "." + units_[j].key + " is for " + kind + advice);
+        }
+        if (bus && !units_[j].line) {
+            const PulseLimits positions = DefaultPositions(protocol);
+            servo.pulseAtZero = positions.min;
+            servo.pulseAtFull = positions.max;
         }
     }
 
@@ -353,7 +413,14 @@ private:
     const SourceText& source_;
     std::optional<Refusal> refusal_;
     int servoLines_[kJointCount] = {};
-    int channelLines_[kJointCount] = {};
+    // Where a servo's channel or id, and its pulse or position, were given,
+    // and under which key; line 0 where not.
+    struct KeyLine {
+        int line = 0;
+        std::string key;
+    };
+    KeyLine address_[kJointCount];
+    KeyLine units_[kJointCount];
     int controllerLine_ = 0;
 };
 

@@ -21,7 +21,8 @@ const int kAutoBaudRates[] = {9600, 38400, 115200};
 
 struct Options {
     std::string port;
-    int baud = 0;       // 0: the leg file's
+    int baud = 0;       // 0: the leg file's; -1: not a number
+    std::string baudText;
     bool autoBaud = false;
     int first = 0;      // the command word
 };
@@ -51,15 +52,11 @@ bool ReadOptions(int count, char** args, Options& options, std::string& error) {
         } else if (value == "auto") {
             options.autoBaud = true;
         } else {
-            int rate = 0;
-            bool digits = !value.empty() && value.size() <= 6 &&
+            // Checked against the protocol's rates once the settings are known.
+            bool digits = !value.empty() && value.size() <= 8 &&
                           value.find_first_not_of("0123456789") == std::string::npos;
-            if (digits) rate = std::stoi(value);
-            if (!IsBaudRate(rate)) {
-                error = "--baud must be auto or one of 9600, 19200, 38400, 57600, 115200, not " + Quote(args[i + 1]);
-                return false;
-            }
-            options.baud = rate;
+            options.baud = digits ? std::stoi(value) : -1;
+            options.baudText = value;
         }
     }
     options.first = i;
@@ -74,7 +71,16 @@ bool SettingsFor(const LegSetup& setup, const Options& options, ControllerSettin
     }
     settings = *setup.controller;
     if (!options.port.empty()) settings.port = options.port;
-    if (options.baud) settings.baud = options.baud;
+    if (options.baud) {
+        if (!IsBaudRate(settings.protocol, options.baud)) {
+            const bool bus = IsBusProtocol(settings.protocol);
+            error = "--baud must be " + std::string(bus ? "" : "auto or ") + "one of " + BaudRateList(settings.protocol) +
+                    (bus ? std::string(" for ") + ProtocolName(settings.protocol) : "") + ", not " +
+                    Quote(options.baudText);
+            return false;
+        }
+        settings.baud = options.baud;
+    }
     if (settings.port.empty()) {
         error = "no port to send to: give controller.port in the leg file or --port PATH";
         return false;
@@ -235,7 +241,9 @@ int RunControllerCommand(const LegSetup& setup, int count, char** args) {
     char** rest = args + options.first + 1;
     const int restCount = count - options.first - 1;
     ControllerSettings settings;
-    if (!SettingsFor(setup, options, settings, error)) return Refuse(command + " " + error);
+    if (!SettingsFor(setup, options, settings, error)) {
+        return Refuse(error.compare(0, 2, "--") == 0 ? error : command + " " + error);
+    }
     if (command == "send") {
         if (options.autoBaud) return Refuse("send needs a baud rate, not --baud auto");
         if (restCount < 3) return Refuse("send needs X Y Z");
@@ -249,8 +257,11 @@ int RunControllerCommand(const LegSetup& setup, int count, char** args) {
         return Jog(setup, settings, rest);
     }
     if (restCount > 0) return Refuse("unexpected argument: " + Quote(rest[0]));
-    if (options.autoBaud && settings.protocol != Protocol::Ssc32) {
+    if (options.autoBaud && settings.protocol == Protocol::Maestro) {
         return Refuse("--baud auto is for ssc32: the Maestro finds the baud rate itself");
+    }
+    if (options.autoBaud && settings.protocol != Protocol::Ssc32) {
+        return Refuse(std::string("--baud auto is for ssc32, not ") + ProtocolName(settings.protocol));
     }
     return Probe(settings, options.autoBaud);
 }

@@ -152,6 +152,40 @@ TEST(CommandsTest, TheProbeReplyFollowsAnEchoOfTheProbe) {
     for (const auto& row : rows) EXPECT_EQ(HexPairs(row.reply), HexPairs(ProbeReply(probe, row.received)));
 }
 
+// A pose to bus servos: the yaw at id 0, the knee at the protocol's last
+// id, the hip without one; positions from each maker's defaults (90 servo
+// degrees at the middle of the range) rounded like pulses. The sums and
+// CRCs were worked out apart from this code.
+TEST(CommandsTest, BusServoPoses) {
+    struct Row {
+        Protocol protocol;
+        int lastId;
+        const char* expected;
+    };
+    const Row rows[] = {
+        // 125 + 750 * 90 / 180 = 500 and 125 + 750 * 60 / 180 = 375, in
+        // 100 ms: one move with time a servo.
+        {Protocol::Lx16a, 253, "55 55 00 07 01 F4 01 64 00 9E 55 55 FD 07 01 77 01 64 00 1E"},
+        // 1024 + 2048 * 60 / 180 = 1706.7, so 1707: one Sync Write.
+        {Protocol::Dynamixel2, 252,
+         "FF FF FD 00 FE 11 00 83 74 00 04 00 01 00 08 00 00 FC AB 06 00 00 D0 78"},
+        {Protocol::Sts, 253, "FF FF FE 12 83 2A 06 00 00 08 00 00 00 00 FD AB 06 00 00 00 00 86"},
+    };
+    for (const Row& row : rows) {
+        ControllerSettings settings;
+        settings.protocol = row.protocol;
+        LegDescription leg;
+        const PulseLimits positions = DefaultPositions(row.protocol);
+        for (Joint j : {kYawJoint, kKneeJoint}) {
+            leg.servos[j] = ServoSetting{false, 0, positions.min, positions.max, std::nullopt};
+        }
+        leg.servos[kYawJoint]->channel = row.protocol == Protocol::Dynamixel2 ? 1 : 0;
+        leg.servos[kKneeJoint]->channel = row.lastId;
+        EXPECT_EQ(row.lastId, MaxChannel(row.protocol));
+        EXPECT_EQ(row.expected, HexPairs(CommandFor(settings, leg, Pose(90, 120, 60)))) << ProtocolName(row.protocol);
+    }
+}
+
 TEST(CommandsTest, SettingsNamesAndLimits) {
     Protocol p = Protocol::Ssc32;
     EXPECT_TRUE(ProtocolNamed("maestro", p));
@@ -159,8 +193,8 @@ TEST(CommandsTest, SettingsNamesAndLimits) {
     EXPECT_STREQ("maestro", ProtocolName(p));
     EXPECT_FALSE(ProtocolNamed("SSC32", p));
     EXPECT_FALSE(ProtocolNamed("", p));
-    EXPECT_TRUE(IsBaudRate(115200));
-    EXPECT_FALSE(IsBaudRate(4800));
+    EXPECT_TRUE(IsBaudRate(Protocol::Ssc32, 115200));
+    EXPECT_FALSE(IsBaudRate(Protocol::Ssc32, 4800));
     EXPECT_EQ(31, MaxChannel(Protocol::Ssc32));
     EXPECT_EQ(23, MaxChannel(Protocol::Maestro));
     // 4095 us is the highest whole microsecond in 14 bits of quarters.

@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (setup.controller) {
         const ControllerSettings& controller = *setup.controller;
-        Check(IsBaudRate(controller.baud));
-        Check(controller.moveMs >= 0 && controller.moveMs <= kMaxMoveMs);
+        Check(IsBaudRate(controller.protocol, controller.baud));
+        Check(controller.moveMs >= 0 && controller.moveMs <= (controller.protocol == Protocol::Lx16a ? kMaxLx16aMoveMs : kMaxMoveMs));
         Check(!controller.device || controller.protocol == Protocol::Maestro);
         bool anyChannel = false;
         for (int j = 0; j < kJointCount; ++j) {

@@ -163,10 +163,10 @@ TEST(LegFileTest, AControllerSectionAndChannels) {
 
 const BadFile kBadControllers[] = {
     {"[controller]\nprotocol = \"dynamixel\"\n[servo.hip]\nchannel = 1\n",
-     ":2: controller.protocol must be \"ssc32\" or \"maestro\", not \"dynamixel\""},
-    {"[controller]\nprotocol = 32\n", ":2: controller.protocol must be \"ssc32\" or \"maestro\", not a whole number"},
+     ":2: controller.protocol must be \"ssc32\", \"maestro\", \"lx16a\", \"dynamixel2\" or \"sts\", not \"dynamixel\""},
+    {"[controller]\nprotocol = 32\n", ":2: controller.protocol must be \"ssc32\", \"maestro\", \"lx16a\", \"dynamixel2\" or \"sts\", not a whole number"},
     {"[controller]\nport = \"COM3\"\n[servo.hip]\nchannel = 1\n",
-     ":1: controller.protocol is missing: \"ssc32\" or \"maestro\""},
+     ":1: controller.protocol is missing: \"ssc32\", \"maestro\", \"lx16a\", \"dynamixel2\" or \"sts\""},
     {"controller = \"ssc32\"\n", ":1: controller must be a table, such as [controller]"},
     {"[controller]\nprotocol = \"ssc32\"\nspeed = 3\n", ":3: unknown key 'controller.speed'"},
     {"[controller]\nprotocol = \"ssc32\"\nport = \"\"\n",
@@ -180,7 +180,7 @@ const BadFile kBadControllers[] = {
     {"[controller]\nprotocol = \"ssc32\"\ndevice = 12\n[servo.hip]\nchannel = 1\n",
      ":3: controller.device is for maestro only, not ssc32"},
     {"[controller]\nprotocol = \"maestro\"\nmove_ms = 100\n[servo.hip]\nchannel = 1\n",
-     ":3: controller.move_ms is for ssc32 only, not maestro"},
+     ":3: controller.move_ms is for ssc32 and lx16a only, not maestro"},
     {"[controller]\nprotocol = \"ssc32\"\nmove_ms = 65536\n",
      ":3: controller.move_ms must be a whole number from 0 to 65535, not 65536"},
     {"[controller]\nprotocol = \"maestro\"\ndevice = 128\n",
@@ -196,7 +196,83 @@ const BadFile kBadControllers[] = {
      ":5: servo.knee pulses 400..2178 us over knee angles 20..180 are beyond ssc32's 500..2500"},
     {"[controller]\nprotocol = \"maestro\"\n[servo.yaw]\nchannel = 0\npulse = [1000, 5000]\n",
      ":3: servo.yaw pulses 1000..5000 us over yaw angles 0..180 are beyond maestro's 0..4095"},
+    // Bus servos: ids and positions, never channels and pulses, and the
+    // other way round; each maker's ids, rates and position units.
+    {"[controller]\nprotocol = \"lx16a\"\n[servo.hip]\nchannel = 1\n",
+     ":4: servo.hip.channel is for ssc32 and maestro, not lx16a: give servo.hip.id and servo.hip.position"},
+    {"[controller]\nprotocol = \"sts\"\n[servo.hip]\nid = 1\npulse = [500, 2500]\n",
+     ":5: servo.hip.pulse is for ssc32 and maestro, not sts: give servo.hip.id and servo.hip.position"},
+    {"[controller]\nprotocol = \"ssc32\"\n[servo.knee]\nid = 3\n",
+     ":4: servo.knee.id is for bus servos (lx16a, dynamixel2, sts), not ssc32: give servo.knee.channel and "
+     "servo.knee.pulse"},
+    {"[controller]\nprotocol = \"maestro\"\n[servo.knee]\nchannel = 3\nposition = [0, 1000]\n",
+     ":5: servo.knee.position is for bus servos (lx16a, dynamixel2, sts), not maestro: give servo.knee.channel and "
+     "servo.knee.pulse"},
+    {"[servo.hip]\nid = 2\nchannel = 2\n", ":2: servo.hip.id and servo.hip.channel say the same twice: give one"},
+    {"[servo.hip]\nid = 2\npulse = [500, 2500]\nposition = [0, 1000]\n",
+     ":3: servo.hip.pulse and servo.hip.position say the same twice: give one"},
+    {"[controller]\nprotocol = \"lx16a\"\n[servo.yaw]\nid = 7\n[servo.knee]\nid = 7\n",
+     ":6: servo.knee.id 7 is servo.yaw's id already"},
+    {"[servo.hip]\nid = 254\n", ":2: servo.hip.id must be a whole number from 0 to 253, not 254"},
+    {"[controller]\nprotocol = \"dynamixel2\"\n[servo.hip]\nid = 253\n",
+     ":4: servo.hip.id must be a whole number from 0 to 252 for dynamixel2, not 253"},
+    {"[controller]\nprotocol = \"lx16a\"\n[servo.hip]\nid = 1\nposition = [0, 1200]\n",
+     ":3: servo.hip positions 0..1200 over hip angles 0..180 are beyond lx16a's 0..1000"},
+    {"[controller]\nprotocol = \"sts\"\n[servo.hip]\nid = 1\nposition = [0, 4096]\n",
+     ":5: servo.hip.position must be two whole numbers of the servo's position units from 0 to 4095, such as "
+     "[1024, 3072]"},
+    {"[controller]\nprotocol = \"sts\"\n[servo.hip]\nid = 1\nposition = [9, 9]\n",
+     ":5: servo.hip.position [9, 9] has no width: every angle would be the same position"},
+    {"[controller]\nprotocol = \"lx16a\"\nbaud = 9600\n[servo.hip]\nid = 1\n",
+     ":3: controller.baud must be 115200 for lx16a, not 9600"},
+    {"[controller]\nprotocol = \"dynamixel2\"\nbaud = 250000\n[servo.hip]\nid = 1\n",
+     ":3: controller.baud must be one of 9600, 57600, 115200, 1000000, 2000000, 3000000, 4000000, 4500000 for "
+     "dynamixel2, not 250000"},
+    {"[controller]\nprotocol = \"sts\"\nbaud = 2000000\n[servo.hip]\nid = 1\n",
+     ":3: controller.baud must be one of 38400, 57600, 76800, 115200, 128000, 250000, 500000, 1000000 for sts, not "
+     "2000000"},
+    {"[controller]\nprotocol = \"lx16a\"\nmove_ms = 30001\n[servo.hip]\nid = 1\n",
+     ":3: controller.move_ms must be a whole number from 0 to 30000, not 30001"},
+    {"[controller]\nprotocol = \"sts\"\nmove_ms = 100\n[servo.hip]\nid = 1\n",
+     ":3: controller.move_ms is for ssc32 and lx16a only, not sts"},
+    {"[controller]\nprotocol = \"dynamixel2\"\n[servo.hip]\ninvert = false\n",
+     ":1: [controller] has nothing to drive: no [servo.JOINT] has an id"},
 };
+
+// Each bus protocol's maker's defaults where the file gives none: the
+// middle of the servo's range at 90 servo degrees, the servos' own rate.
+TEST(LegFileTest, BusServosTakeTheirMakersDefaults) {
+    struct Row {
+        const char* protocol;
+        Protocol expected;
+        int baud;
+        int atZero, atFull;
+    };
+    const Row rows[] = {
+        {"lx16a", Protocol::Lx16a, 115200, 125, 875},
+        {"dynamixel2", Protocol::Dynamixel2, 57600, 1024, 3072},
+        {"sts", Protocol::Sts, 1000000, 1024, 3072},
+    };
+    for (const Row& row : rows) {
+        LegSetup setup;
+        std::string error;
+        const std::string text = std::string("[controller]\nprotocol = \"") + row.protocol +
+                                 "\"\n[servo.yaw]\nid = 0\n[servo.hip]\nid = 253\nposition = [4095, 0]\n";
+        const bool dynamixel = row.expected == Protocol::Dynamixel2;
+        ASSERT_EQ(!dynamixel && row.expected != Protocol::Lx16a, ParseLegText(text, "x.toml", setup, error)) << error;
+        // 253 is DYNAMIXEL's header byte, 4095 beyond the lx16a's units.
+        const std::string fitting = std::string("[controller]\nprotocol = \"") + row.protocol +
+                                    "\"\n[servo.yaw]\nid = 0\n[servo.hip]\nid = 252\nposition = [1000, 0]\n";
+        ASSERT_TRUE(ParseLegText(fitting, "x.toml", setup, error)) << error;
+        EXPECT_EQ(row.expected, setup.controller->protocol);
+        EXPECT_EQ(row.baud, setup.controller->baud);
+        EXPECT_EQ(row.atZero, setup.leg.servos[kYawJoint]->pulseAtZero);
+        EXPECT_EQ(row.atFull, setup.leg.servos[kYawJoint]->pulseAtFull);
+        EXPECT_EQ(std::optional<int>(252), setup.leg.servos[kHipJoint]->channel);
+        EXPECT_EQ(1000, setup.leg.servos[kHipJoint]->pulseAtZero);
+        EXPECT_EQ(0, setup.leg.servos[kHipJoint]->pulseAtFull);
+    }
+}
 
 TEST(LegFileTest, EveryControllerMistakeIsRefusedWithItsLine) {
     for (const BadFile& bad : kBadControllers) {
