@@ -194,7 +194,7 @@ std::string BusPing(BusProtocol protocol, int id) {
     return {};
 }
 
-void BusReader::Sent(const std::string& request) { echo_ = request; }
+void BusReader::Sent(const std::string& request) { echo_ += request; }
 
 void BusReader::Feed(const std::string& bytes) { buffer_ += bytes; }
 

@@ -105,7 +105,8 @@ class BusReader {
 public:
     explicit BusReader(BusProtocol protocol) : protocol_(protocol) {}
 
-    // A request went out: its echo, should it come, is not an answer.
+    // A request went out: its echo, should it come, is not an answer. It
+    // comes after the echoes of those sent before it that have not come.
     void Sent(const std::string& request);
     void Feed(const std::string& bytes);
     // The next whole reply, if one has come.
@@ -123,7 +124,7 @@ private:
 
     BusProtocol protocol_;
     std::string buffer_;
-    std::string echo_;  // what of the last request has not come back yet
+    std::string echo_;  // what of the requests sent has not come back yet
     size_t bad_ = 0;
 };
 

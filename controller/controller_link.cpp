@@ -118,6 +118,18 @@ void ControllerLink::Poll(int64_t nowMs) {
     Continue(nowMs);
 }
 
+void ControllerLink::Receive(int64_t nowMs, std::string& bytes) {
+    if (!active_ || lost_) return;
+    char buffer[256];
+    std::string error;
+    for (;;) {
+        const long got = port_.Read(buffer, sizeof buffer, error);
+        if (got < 0) return Lose(nowMs, error);
+        if (got == 0) return;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+}
+
 int64_t ControllerLink::NextWakeMs() const {
     if (!active_) return -1;
     if (lost_) return retryMs_;

@@ -38,6 +38,10 @@ public:
     // is open and idle that is its once-a-second check for a hang-up.
     int64_t NextWakeMs() const;
 
+    // Appends what has arrived from the port, without waiting; a port that
+    // fails to read is lost like one that fails to write.
+    void Receive(int64_t nowMs, std::string& bytes);
+
     bool Lost() const { return lost_; }
     // Whether every submitted command has been handed to the port.
     bool Idle() const { return !waiting_ && written_ >= writing_.size(); }

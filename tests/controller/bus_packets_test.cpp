@@ -173,4 +173,24 @@ TEST(BusReaderTest, ReplyThatBeginsLikeTheRequest) {
     EXPECT_EQ(0, reply.error);
 }
 
+// A pose and then a read go out before anything comes back: both echoes
+// are passed over, and the first thing read is the servo's answer.
+TEST(BusReaderTest, EchoesOfSeveralRequestsInARow) {
+    for (BusProtocol protocol : {BusProtocol::Lx16a, BusProtocol::Dynamixel2, BusProtocol::Sts}) {
+        BusReader reader(protocol);
+        const std::string pose = BusGoals(protocol, {{1, 500}, {2, 600}}, 100);
+        const std::string read = BusPositionRead(protocol, 1);
+        reader.Sent(pose);
+        reader.Sent(read);
+        const char* answers[] = {"55 55 01 05 1C F4 01 E8", "FF FF FD 00 01 08 00 55 00 A6 00 00 00 8C C0",
+                                 "FF FF 01 04 00 18 05 DD"};
+        reader.Feed(pose + read + Bytes(answers[static_cast<int>(protocol)]));
+        BusReply reply;
+        ASSERT_TRUE(reader.Next(reply));
+        int position = 0;
+        EXPECT_TRUE(ReplyPosition(protocol, reply, position)) << HexPairs(reply.params);
+        EXPECT_FALSE(reader.Next(reply));
+    }
+}
+
 }  // namespace

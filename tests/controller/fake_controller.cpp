@@ -21,6 +21,7 @@ int64_t NowMs() {
 }
 
 FakeController::FakeController(Protocol protocol, int readBaud) : protocol_(protocol), readBaud_(readBaud) {
+    if (IsBusProtocol(protocol)) bus_ = std::make_unique<FakeBus>(BusProtocolOf(protocol));
     char pattern[] = "/tmp/tavrin_port_XXXXXX";
     if (!mkdtemp(pattern)) return;
     dir_ = pattern;
@@ -159,6 +160,7 @@ int BaudOf(int fd) {
     case B38400: return 38400;
     case B57600: return 57600;
     case B115200: return 115200;
+    case B1000000: return 1000000;
     default: return 0;
     }
 }
@@ -224,6 +226,19 @@ void FakeController::ReadLoop() {
 
 void FakeController::Take(unsigned char byte, int64_t ms) {
     bytes_ += static_cast<char>(byte);
+    if (bus_) {
+        const std::string reply = bus_->Take(byte);
+        if (reply.empty()) return;
+        if (garbleReplies_) Reply(std::string("\x00\x55\xFF\x13", 4));
+        if (splitReplies_ && reply.size() > 1) {
+            Reply(reply.substr(0, reply.size() / 2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            Reply(reply.substr(reply.size() / 2));
+        } else {
+            Reply(reply);
+        }
+        return;
+    }
     if (protocol_ == Protocol::Ssc32) TakeSsc32(byte, ms);
     else TakeMaestro(byte, ms);
 }
@@ -327,6 +342,58 @@ void FakeController::TakeMaestro(unsigned char byte, int64_t ms) {
     targets_.push_back(target);
 }
 
+void FakeController::AddServo(int id, int present) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    FakeServo servo;
+    servo.goal = servo.present = present;
+    bus_->servos[id] = servo;
+}
+
+void FakeController::MoveByHand(int id, int present) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bus_->servos[id].present = present;
+}
+
+void FakeController::Silence(int id, bool silent) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bus_->servos[id].answering = !silent;
+}
+
+void FakeController::Sag(int id, int units) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bus_->servos[id].sag = units;
+}
+
+void FakeController::CorruptReplies(int count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bus_->corruptReplies = count;
+}
+
+void FakeController::GarbleReplies(bool garble) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    garbleReplies_ = garble;
+}
+
+void FakeController::SplitReplies(bool split) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    splitReplies_ = split;
+}
+
+std::vector<BusRequest> FakeController::Requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bus_->requests;
+}
+
+FakeServo FakeController::Servo(int id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bus_->servos[id];
+}
+
+int FakeController::BadPackets() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bus_->badPackets;
+}
+
 std::string FakeController::Bytes() {
     std::lock_guard<std::mutex> lock(mutex_);
     return bytes_;
@@ -354,7 +421,7 @@ int FakeController::Queries() {
 
 int FakeController::Garbled() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return garbled_;
+    return bus_ ? bus_->garbled : garbled_;
 }
 
 bool FakeController::WaitFor(const std::function<bool()>& done, int timeoutMs) {

@@ -1,7 +1,8 @@
 // A servo controller on the far side of a pseudo-terminal, for tests: the
 // program under test opens Path() as its serial port, and a thread here
 // reads what it writes, parses SSC-32 group moves and Maestro commands byte
-// by byte, and answers their probes. It can read at a given baud rate's
+// by byte, and answers their probes; or, for a bus protocol, is a bus of
+// servos (fake_bus.h) that answer their reads. It can read at a given baud rate's
 // pace, hang up like a pulled USB cable, and come back as a new
 // pseudo-terminal behind the same path, as /dev/serial/by-id links do.
 #pragma once
@@ -9,12 +10,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "controller/commands.h"
+#include "fake_bus.h"
 
 // Milliseconds of the steady clock, the time the tests give the link.
 int64_t NowMs();
@@ -62,6 +65,24 @@ public:
     void HangUp();
     // A new pseudo-terminal behind the same path.
     void ComeBack();
+
+    // Bus servos: one at this id, standing at present.
+    void AddServo(int id, int present);
+    // Moves it, as a hand does with its torque off.
+    void MoveByHand(int id, int present);
+    void Silence(int id, bool silent);
+    // It stands this far below its goal, as under a load.
+    void Sag(int id, int units);
+    // The next count replies say another position and have a wrong
+    // checksum or CRC.
+    void CorruptReplies(int count);
+    // Noise before every reply, and replies written in two pieces.
+    void GarbleReplies(bool garble);
+    void SplitReplies(bool split);
+    std::vector<BusRequest> Requests();
+    FakeServo Servo(int id);
+    // Packets that came with a wrong checksum or CRC.
+    int BadPackets();
 
     std::string Bytes();
     std::vector<ReceivedCommand> Commands();
@@ -114,6 +135,10 @@ private:
     std::vector<MaestroTarget> targets_;
     int queries_ = 0;
     int garbled_ = 0;
+
+    std::unique_ptr<FakeBus> bus_;
+    bool garbleReplies_ = false;
+    bool splitReplies_ = false;
 
     std::thread reader_;
 };

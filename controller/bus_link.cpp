@@ -1,0 +1,202 @@
+#include "controller/bus_link.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "text/quote.h"
+
+namespace {
+
+// The longest reply any read here gets (a DYNAMIXEL status with four bytes
+// of position), for the time it takes on the wire.
+constexpr size_t kLongestReply = 15;
+
+}  // namespace
+
+bool BusLink::Open(const ControllerSettings& settings, const std::array<std::optional<int>, kJointCount>& ids,
+                   std::string& error) {
+    Close();
+    if (!link_.Open(settings, error)) return false;
+    settings_ = settings;
+    protocol_ = BusProtocolOf(settings.protocol);
+    reader_ = BusReader(protocol_);
+    ids_ = ids;
+    active_ = true;
+    return true;
+}
+
+void BusLink::Close() {
+    link_.Close();
+    active_ = false;
+    wasLost_ = false;
+    torqueOn_ = true;
+    pose_.clear();
+    poseWaiting_ = false;
+    urgent_.clear();
+    inExchange_ = false;
+    nextJoint_ = 0;
+    nextCycleMs_ = 0;
+    cycleDone_ = false;
+    readings_ = {};
+    reader_.Clear();
+}
+
+void BusLink::SubmitPose(std::string command) {
+    if (!active_ || !torqueOn_) return;
+    pose_ = std::move(command);
+    poseWaiting_ = true;
+}
+
+void BusLink::SetTorque(bool on, const std::string& poseFirst) {
+    if (!active_) return;
+    torqueOn_ = on;
+    if (on) {
+        urgent_ += poseFirst;
+        pose_ = poseFirst;
+    }
+    poseWaiting_ = false;
+    for (const std::optional<int>& id : ids_) {
+        if (id) urgent_ += BusTorque(protocol_, *id, on);
+    }
+}
+
+int BusLink::Servos() const {
+    return static_cast<int>(std::count_if(ids_.begin(), ids_.end(), [](const std::optional<int>& id) { return id.has_value(); }));
+}
+
+int BusLink::Answering() const {
+    int count = 0;
+    for (int j = 0; j < kJointCount; ++j) count += ids_[j] && readings_[j].answered;
+    return count;
+}
+
+// The first joint from `from` on that has a servo, or kJointCount.
+int BusLink::NextServo(int from) const {
+    while (from < kJointCount && !ids_[from]) ++from;
+    return from;
+}
+
+void BusLink::Receive(int64_t nowMs) {
+    std::string bytes;
+    link_.Receive(nowMs, bytes);
+    reader_.Feed(bytes);
+    BusReply reply;
+    while (reader_.Next(reply)) {
+        // Answers to anything but the read in hand (a DYNAMIXEL's status
+        // after a torque write) are passed over.
+        int position = 0;
+        if (!inExchange_ || reply.id != *ids_[exchangeJoint_] || !ReplyPosition(protocol_, reply, position)) continue;
+        ServoReading& reading = readings_[exchangeJoint_];
+        if (!reading.answered || !reading.known || reading.position != position) ++version_;
+        reading = {true, true, position};
+        EndExchange(true);
+    }
+}
+
+void BusLink::EndExchange(bool answered) {
+    inExchange_ = false;
+    if (!answered) {
+        ServoReading& reading = readings_[exchangeJoint_];
+        if (reading.answered) ++version_;
+        reading.answered = false;
+        // Whatever of it is still to come is no answer to the next one.
+        reader_.Clear();
+    }
+    if (NextServo(exchangeJoint_ + 1) >= kJointCount) {
+        cycleDone_ = true;
+        nextJoint_ = 0;
+    }
+}
+
+// Torque commands, then the newest pose, as one command to the link.
+void BusLink::StartWrites(int64_t nowMs) {
+    std::string command = urgent_;
+    if (poseWaiting_) command += pose_;
+    urgent_.clear();
+    poseWaiting_ = false;
+    lastWasRead_ = false;
+    reader_.Sent(command);
+    link_.Submit(std::move(command));
+    link_.Poll(nowMs);
+}
+
+void BusLink::StartRead(int64_t nowMs) {
+    const int joint = NextServo(nextJoint_);
+    if (joint == NextServo(0)) nextCycleMs_ = nowMs + kReadPeriodMs;
+    lastWasRead_ = true;
+    const std::string request = BusPositionRead(protocol_, *ids_[joint]);
+    inExchange_ = true;
+    exchangeJoint_ = joint;
+    nextJoint_ = joint + 1;
+    // The request, its echo and the reply on the wire, then the wait.
+    exchangeEndMs_ = nowMs + ControllerLink::TransmitMs(2 * request.size() + kLongestReply, settings_.baud) +
+                     kReplyWaitMs;
+    reader_.Sent(request);
+    link_.Submit(request);
+    link_.Poll(nowMs);
+}
+
+void BusLink::Poll(int64_t nowMs) {
+    if (!active_) return;
+    lastPollMs_ = nowMs;
+    link_.Poll(nowMs);
+    if (link_.Lost()) {
+        if (!wasLost_) {
+            // Nothing is known of the servos while the port is gone.
+            for (ServoReading& reading : readings_) reading.answered = false;
+            ++version_;
+        }
+        wasLost_ = true;
+        inExchange_ = false;
+        return;
+    }
+    if (wasLost_) {
+        // The port is back: what it held is gone, and the link sends its
+        // last command again; the newest pose goes after it.
+        wasLost_ = false;
+        reader_.Clear();
+        if (torqueOn_ && !pose_.empty()) poseWaiting_ = true;
+    }
+    Receive(nowMs);
+    if (link_.Lost()) return;
+    if (inExchange_ && nowMs >= exchangeEndMs_) EndExchange(false);
+    if (inExchange_ || !link_.Idle()) return;
+    // Between the poses of a drag, one read after each pose: the real leg
+    // is seen while it moves, and a pose waits for one exchange at most.
+    const bool readDue = ReadDue(nowMs);
+    if (!urgent_.empty() || (poseWaiting_ && !(readDue && !lastWasRead_))) return StartWrites(nowMs);
+    if (readDue) StartRead(nowMs);
+}
+
+bool BusLink::ReadDue(int64_t nowMs) const {
+    const int joint = NextServo(nextJoint_);
+    return joint < kJointCount && (joint != NextServo(0) || nowMs >= nextCycleMs_);
+}
+
+int64_t BusLink::NextWakeMs() const {
+    if (!active_) return -1;
+    int64_t wake = link_.NextWakeMs();
+    auto take = [&wake](int64_t due) { wake = wake < 0 ? due : std::min(wake, due); };
+    if (link_.Lost()) return wake;
+    if (inExchange_) {
+        // Replies are looked for every few milliseconds, never waited on.
+        take(std::min(exchangeEndMs_, lastPollMs_ + kReplyPollMs));
+    } else if (link_.Idle()) {
+        if (!urgent_.empty() || poseWaiting_ || ReadDue(lastPollMs_)) take(lastPollMs_);
+        else if (NextServo(nextJoint_) < kJointCount) take(nextCycleMs_);
+    }
+    return wake;
+}
+
+std::string BusLink::Title() const {
+    if (link_.Lost()) return "controller lost, retrying";
+    std::string title = std::string(ProtocolName(settings_.protocol)) + " on " + Printable(settings_.port, kShownPortLength);
+    if (!cycleDone_) return title;
+    title += ", " + std::to_string(Answering()) + " of " + std::to_string(Servos()) + " servos answering";
+    std::string silent;
+    for (int j = 0; j < kJointCount; ++j) {
+        if (ids_[j] && !readings_[j].answered) silent += std::string(silent.empty() ? "" : " and ") + JointName(static_cast<Joint>(j));
+    }
+    if (!silent.empty() && Answering() > 0) title += ", " + silent + " silent";
+    return title;
+}

@@ -1,0 +1,175 @@
+// The bus link against fake servos on a real pseudo-terminal, driven with
+// the real clock: poses out, present positions back, through echoes, noise,
+// bad checksums, split replies and silent servos, for every protocol.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "controller/bus_link.h"
+#include "controller/commands.h"
+#include "fake_controller.h"
+
+namespace {
+
+struct BusCase {
+    Protocol protocol;
+    int baud;
+};
+
+const BusCase kBuses[] = {
+    {Protocol::Lx16a, 115200},
+    {Protocol::Dynamixel2, 57600},
+    {Protocol::Sts, 1000000},
+};
+
+// Yaw, hip and knee at ids 1, 2 and 253 (252 for DYNAMIXEL, its last).
+std::array<std::optional<int>, kJointCount> Ids(Protocol protocol) {
+    return {1, 2, MaxChannel(protocol)};
+}
+
+ControllerSettings Settings(const BusCase& bus, const std::string& port) {
+    ControllerSettings settings;
+    settings.protocol = bus.protocol;
+    settings.baud = bus.baud;
+    settings.port = port;
+    return settings;
+}
+
+bool PollUntil(BusLink& link, const std::function<bool()>& done, int timeoutMs) {
+    const int64_t end = NowMs() + timeoutMs;
+    while (!done()) {
+        if (NowMs() >= end) return false;
+        link.Poll(NowMs());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class BusLinkTest : public ::testing::TestWithParam<BusCase> {
+protected:
+    void SetUp() override {
+        fake_ = std::make_unique<FakeController>(GetParam().protocol);
+        ASSERT_FALSE(fake_->Path().empty());
+        const auto ids = Ids(GetParam().protocol);
+        for (int j = 0; j < kJointCount; ++j) fake_->AddServo(*ids[j], 500 + 100 * j);
+        std::string error;
+        ASSERT_TRUE(link_.Open(Settings(GetParam(), fake_->Path()), ids, error)) << error;
+    }
+
+    // Every joint's reading equals what its servo says.
+    bool ReadsWhatStands() {
+        const auto ids = Ids(GetParam().protocol);
+        for (int j = 0; j < kJointCount; ++j) {
+            const ServoReading& r = link_.Readings()[j];
+            if (!r.answered || r.position != fake_->Servo(*ids[j]).present) return false;
+        }
+        return true;
+    }
+
+    std::string Prefix() const { return std::string(ProtocolName(GetParam().protocol)) + " on " + fake_->Path(); }
+
+    std::unique_ptr<FakeController> fake_;
+    BusLink link_;
+};
+
+TEST_P(BusLinkTest, PosesGoOutAndPresentPositionsComeBack) {
+    for (bool echo : {false, true}) {
+        SCOPED_TRACE(echo ? "echoed" : "not echoed");
+        fake_->Echo(echo);
+        const int goal = echo ? 700 : 300;
+        std::vector<ChannelPulse> pulses;
+        for (int j = 0; j < kJointCount; ++j) pulses.push_back({*Ids(GetParam().protocol)[j], goal + j});
+        ControllerSettings settings = Settings(GetParam(), fake_->Path());
+        fake_->Sag(2, 7);  // the hip sags under its load
+        link_.SubmitPose(PulsesCommand(settings, pulses));
+        ASSERT_TRUE(PollUntil(link_, [&] { return fake_->Servo(2).goal == goal + 1 && ReadsWhatStands(); }, 2000));
+        EXPECT_EQ(goal + 1 - 7, link_.Readings()[kHipJoint].position);
+        EXPECT_EQ(Prefix() + ", 3 of 3 servos answering", link_.Title());
+    }
+    EXPECT_EQ(0, fake_->BadPackets());
+    EXPECT_EQ(0u, link_.BadPackets());
+}
+
+TEST_P(BusLinkTest, BadRepliesAreCountedNeverUsedAndSilentServosNamed) {
+    fake_->Echo(true);
+    fake_->GarbleReplies(true);
+    fake_->SplitReplies(true);
+    ASSERT_TRUE(PollUntil(link_, [&] { return ReadsWhatStands(); }, 2000));
+    // Corrupt replies say 100 more than the servo stands at.
+    const uint64_t version = link_.ReadingsVersion();
+    fake_->CorruptReplies(3);
+    ASSERT_TRUE(PollUntil(link_, [&] { return link_.BadPackets() >= 3; }, 2000));
+    EXPECT_TRUE(PollUntil(link_, [&] { return ReadsWhatStands(); }, 2000));
+    for (const ServoReading& r : link_.Readings()) EXPECT_LT(r.position, 800);
+    EXPECT_GE(link_.ReadingsVersion(), version);
+
+    fake_->Silence(2, true);
+    ASSERT_TRUE(PollUntil(link_, [&] { return !link_.Readings()[kHipJoint].answered; }, 2000));
+    EXPECT_EQ(Prefix() + ", 2 of 3 servos answering, hip silent", link_.Title());
+    fake_->Silence(2, false);
+    fake_->MoveByHand(2, 640);
+    EXPECT_TRUE(PollUntil(link_, [&] { return ReadsWhatStands(); }, 2000));
+    EXPECT_EQ(640, link_.Readings()[kHipJoint].position);
+}
+
+// Torque off lets the servos go and keeps poses from driving them; torque
+// on sends the goal to hold first.
+TEST_P(BusLinkTest, TorqueOffAndOnAgainAtThePresentPose) {
+    const ControllerSettings settings = Settings(GetParam(), fake_->Path());
+    const auto ids = Ids(GetParam().protocol);
+    link_.SetTorque(false);
+    ASSERT_TRUE(PollUntil(link_, [&] { return !fake_->Servo(1).torque && !fake_->Servo(*ids[2]).torque; }, 2000));
+    link_.SubmitPose(PulsesCommand(settings, {{1, 900}}));
+    fake_->MoveByHand(1, 444);
+    ASSERT_TRUE(PollUntil(link_, [&] { return link_.Readings()[kYawJoint].position == 444; }, 2000));
+    EXPECT_NE(900, fake_->Servo(1).goal);
+
+    link_.SetTorque(true, PulsesCommand(settings, {{1, 444}}));
+    ASSERT_TRUE(PollUntil(link_, [&] { return fake_->Servo(*ids[2]).torque; }, 2000));
+    // The goal came before the torque.
+    const std::vector<BusRequest> requests = fake_->Requests();
+    size_t goal = requests.size(), torque = requests.size();
+    for (size_t i = 0; i < requests.size(); ++i) {
+        if (requests[i].kind == BusRequest::Goal && requests[i].value == 444) goal = std::min(goal, i);
+        if (requests[i].kind == BusRequest::Torque && requests[i].value == 1) torque = std::min(torque, i);
+    }
+    EXPECT_LT(goal, torque);
+}
+
+// A drag submits a pose on every turn: reads go on between the poses, one
+// at a time, so the real leg is seen while it moves and no read holds a
+// pose back by more than one exchange.
+TEST_P(BusLinkTest, ReadsInterleaveWithADragOneAtATime) {
+    const ControllerSettings settings = Settings(GetParam(), fake_->Path());
+    const int64_t end = NowMs() + 400;
+    for (int step = 0; NowMs() < end; ++step) {
+        std::vector<ChannelPulse> pulses;
+        for (int j = 0; j < kJointCount; ++j) pulses.push_back({*Ids(GetParam().protocol)[j], 400 + step % 200});
+        link_.SubmitPose(PulsesCommand(settings, pulses));
+        link_.Poll(NowMs());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    int reads = 0, goals = 0, readsInARow = 0, most = 0;
+    for (const BusRequest& r : fake_->Requests()) {
+        if (r.kind == BusRequest::Read) {
+            ++reads;
+            most = std::max(most, ++readsInARow);
+        } else if (r.kind == BusRequest::Goal) {
+            ++goals;
+            readsInARow = 0;
+        }
+    }
+    EXPECT_GT(reads, 2);
+    EXPECT_GT(goals, 3 * 5);
+    EXPECT_EQ(1, most);
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, BusLinkTest, ::testing::ValuesIn(kBuses),
+                         [](const ::testing::TestParamInfo<BusCase>& info) {
+                             return std::string(ProtocolName(info.param.protocol));
+                         });
+
+}  // namespace
