@@ -127,6 +127,9 @@ std::string Dynamixel2GoalPositions(const std::vector<ServoGoal>& goals) {
     for (const ServoGoal& g : goals) params += Byte(g.id) + Word32(g.position);
     return Dynamixel2Packet(kBroadcastId, kSyncWrite, params);
 }
+std::string Dynamixel2GoalPosition(int id, int position) {
+    return Dynamixel2Packet(id, kWrite, Word16(kDynamixel2GoalPosition) + Word32(position));
+}
 std::string Dynamixel2PositionRead(int id) { return Dynamixel2Read(id, kDynamixel2PresentPosition, 4); }
 
 std::string StsPacket(int id, int instruction, const std::string& params) {
@@ -139,19 +142,28 @@ std::string StsPacket(int id, int instruction, const std::string& params) {
 std::string StsPing(int id) { return StsPacket(id, kPing, ""); }
 std::string StsRead(int id, int address, int length) { return StsPacket(id, kRead, {Byte(address), Byte(length)}); }
 std::string StsTorque(int id, bool on) { return StsPacket(id, kWrite, {Byte(kStsTorqueEnable), Byte(on ? 1 : 0)}); }
+// The goal block: position with its sign in bit 15, time 0, speed 0.
+std::string StsGoalBlock(int position) {
+    const int word = position < 0 ? (0x8000 | (-position & 0x7FFF)) : (position & 0x7FFF);
+    return Word16(word) + Word16(0) + Word16(0);
+}
 std::string StsGoalPositions(const std::vector<ServoGoal>& goals) {
     std::string params = {Byte(kStsGoalPosition), Byte(kStsGoalBlock)};
-    for (const ServoGoal& g : goals) {
-        // The sign in bit 15, the size below it.
-        const int word = g.position < 0 ? (0x8000 | (-g.position & 0x7FFF)) : (g.position & 0x7FFF);
-        params += Byte(g.id) + Word16(word) + Word16(0) + Word16(0);
-    }
+    for (const ServoGoal& g : goals) params += Byte(g.id) + StsGoalBlock(g.position);
     return StsPacket(kBroadcastId, kSyncWrite, params);
+}
+std::string StsGoalPosition(int id, int position) {
+    return StsPacket(id, kWrite, std::string(1, Byte(kStsGoalPosition)) + StsGoalBlock(position));
 }
 std::string StsPositionRead(int id) { return StsRead(id, kStsPresentPosition, 2); }
 
 std::string BusMove(BusProtocol protocol, int id, int position, int timeMs) {
-    return BusGoals(protocol, {ServoGoal{id, position}}, timeMs);
+    switch (protocol) {
+    case BusProtocol::Lx16a: return Lx16aMoveTime(id, position, timeMs);
+    case BusProtocol::Dynamixel2: return Dynamixel2GoalPosition(id, position);
+    case BusProtocol::Sts: return StsGoalPosition(id, position);
+    }
+    return {};
 }
 
 std::string BusGoals(BusProtocol protocol, const std::vector<ServoGoal>& goals, int timeMs) {

@@ -8,6 +8,12 @@ std::array<int, kJointCount> JointDegrees(const LegPose& pose) {
 }
 
 JointPositions PositionsAt(const LegDescription& leg, const std::array<int, kJointCount>& degrees) {
+    return PositionsAt(leg, std::array<double, kJointCount>{static_cast<double>(degrees[0]),
+                                                            static_cast<double>(degrees[1]),
+                                                            static_cast<double>(degrees[2])});
+}
+
+JointPositions PositionsAt(const LegDescription& leg, const std::array<double, kJointCount>& degrees) {
     const double radians = 3.14159265358979323846 / 180.0;
     const double yaw = (90.0 - degrees[kYawJoint]) * radians;
     // The upper segment's angle from straight down, toward the reach.
@@ -23,6 +29,15 @@ JointPositions PositionsAt(const LegDescription& leg, const std::array<int, kJoi
     p.foot = D3DXVECTOR3(static_cast<float>(footReach * std::cos(yaw)), static_cast<float>(footDown),
                          static_cast<float>(footReach * std::sin(yaw)));
     return p;
+}
+
+double ServoDegreesAt(const ServoSetting& servo, double units) {
+    return (units - servo.pulseAtZero) * 180.0 / (servo.pulseAtFull - servo.pulseAtZero);
+}
+
+double JointAngleAt(const ServoSetting& servo, double servoDegrees) {
+    const double mounted = servoDegrees - servo.offset;
+    return servo.invert ? 180.0 - mounted : mounted;
 }
 
 const char* JointName(Joint joint) {

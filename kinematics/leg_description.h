@@ -69,3 +69,10 @@ struct JointPositions {
     D3DXVECTOR3 foot;
 };
 JointPositions PositionsAt(const LegDescription& leg, const std::array<int, kJointCount>& degrees);
+// The same for angles between whole degrees, such as a servo reports.
+JointPositions PositionsAt(const LegDescription& leg, const std::array<double, kJointCount>& degrees);
+
+// ServoFor run backwards, without rounding: the servo degrees at a pulse
+// width or a bus servo's position, and the joint angle at servo degrees.
+double ServoDegreesAt(const ServoSetting& servo, double units);
+double JointAngleAt(const ServoSetting& servo, double servoDegrees);

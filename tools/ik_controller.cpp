@@ -9,6 +9,7 @@
 #include "controller/commands.h"
 #include "controller/serial_port.h"
 #include "tools/exit_status.h"
+#include "tools/ik_bus.h"
 #include "tools/ik_solve_line.h"
 #include "tools/ik_text.h"
 
@@ -200,18 +201,22 @@ int Jog(const LegSetup& setup, const ControllerSettings& settings, char** args) 
     if (!JointNamed(args[0], joint)) return Refuse("jog takes yaw, hip or knee, not " + Quote(args[0]));
     const std::optional<ServoSetting>& servo = setup.leg.servos[joint];
     if (!servo || !servo->channel) {
-        return Refuse(std::string("jog ") + args[0] + ": [servo." + args[0] + "] has no channel to send to");
+        return Refuse(std::string("jog ") + args[0] + ": [servo." + args[0] + "] has no " +
+                      AddressKey(settings.protocol) + " to send to");
     }
     const PulseLimits limits = PulseLimitsOf(settings.protocol);
+    const bool bus = IsBusProtocol(settings.protocol);
     const std::string text = args[1];
     const bool digits = !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
     const int us = digits ? std::stoi(text) : -1;
     if (us < limits.min || us > limits.max) {
-        return Refuse("jog takes whole microseconds from " + std::to_string(limits.min) + " to " +
-                      std::to_string(limits.max) + " for " + ProtocolName(settings.protocol) + ", not " +
-                      Quote(args[1]));
+        return Refuse(std::string("jog takes whole ") + (bus ? "positions" : "microseconds") + " from " +
+                      std::to_string(limits.min) + " to " + std::to_string(limits.max) + " for " +
+                      ProtocolName(settings.protocol) + ", not " + Quote(args[1]));
     }
-    const std::string command = PulsesCommand(settings, {{*servo->channel, us}});
+    // A bus servo is jogged with its protocol's move of one servo.
+    const std::string command = bus ? BusMove(BusProtocolOf(settings.protocol), *servo->channel, us, settings.moveMs)
+                                    : PulsesCommand(settings, {{*servo->channel, us}});
     SerialPort port;
     std::string error;
     if (!port.Open(settings.port, settings.baud, error)) return Refuse(error);
@@ -220,7 +225,8 @@ int Jog(const LegSetup& setup, const ControllerSettings& settings, char** args) 
         return kNotDone;
     }
     const std::string sent = settings.protocol == Protocol::Ssc32 ? JsonString(command) : JsonString(HexPairs(command));
-    std::printf("{\"joint\":\"%s\",\"us\":%d,\"sent\":%s}\n", JointName(joint), us, sent.c_str());
+    std::printf("{\"joint\":\"%s\",\"%s\":%d,\"sent\":%s}\n", JointName(joint), bus ? "position" : "us", us,
+                sent.c_str());
     return 0;
 }
 
@@ -230,7 +236,7 @@ bool IsControllerCommand(int count, char** args) {
     int i = 0;
     while (i + 1 < count && (std::strcmp(args[i], "--port") == 0 || std::strcmp(args[i], "--baud") == 0)) i += 2;
     return i < count && (std::strcmp(args[i], "send") == 0 || std::strcmp(args[i], "probe") == 0 ||
-                         std::strcmp(args[i], "jog") == 0);
+                         std::strcmp(args[i], "jog") == 0 || std::strcmp(args[i], "read") == 0);
 }
 
 int RunControllerCommand(const LegSetup& setup, int count, char** args) {
@@ -257,11 +263,20 @@ int RunControllerCommand(const LegSetup& setup, int count, char** args) {
         return Jog(setup, settings, rest);
     }
     if (restCount > 0) return Refuse("unexpected argument: " + Quote(rest[0]));
+    if (command == "read") {
+        if (!IsBusProtocol(settings.protocol)) {
+            return Refuse(std::string("read needs bus servos (lx16a, dynamixel2, sts): ") +
+                          ProtocolName(settings.protocol) + " does not say where its servos stand");
+        }
+        if (options.autoBaud) return Refuse("read needs a baud rate, not --baud auto");
+        return BusRead(setup, settings);
+    }
     if (options.autoBaud && settings.protocol == Protocol::Maestro) {
         return Refuse("--baud auto is for ssc32: the Maestro finds the baud rate itself");
     }
     if (options.autoBaud && settings.protocol != Protocol::Ssc32) {
         return Refuse(std::string("--baud auto is for ssc32, not ") + ProtocolName(settings.protocol));
     }
+    if (IsBusProtocol(settings.protocol)) return BusProbe(setup, settings);
     return Probe(settings, options.autoBaud);
 }

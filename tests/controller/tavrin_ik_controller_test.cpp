@@ -293,22 +293,157 @@ private:
     std::string link_;
 };
 
+// The same 40/65 leg on bus servos at ids 1, 2 and 3, each protocol's
+// default positions (90 servo degrees at the middle of its range).
+const char kBusLeg[] =
+    "upper = 40\nlower = 65\n[knee]\nmin = 20\n[servo.yaw]\nid = 1\n[servo.hip]\ninvert = true\nid = 2\n"
+    "[servo.knee]\noffset = -10\nid = 3\n";
+
+std::string BusLegWith(Protocol protocol, const std::string& port) {
+    return "'" + WriteLegFile(std::string("bus_leg_") + ProtocolName(protocol),
+                              kBusLeg + std::string("[controller]\nprotocol = \"") + ProtocolName(protocol) +
+                                  "\"\nport = \"" + port + "\"\n") +
+           "'";
+}
+
+struct BusReadRow {
+    Protocol protocol;
+    int yaw, hip, knee;  // where the servos stand
+    const char* joints;  // what read prints of them
+};
+
+// lx16a: 125 + 750 * d / 180; the others 1024 + 2048 * d / 180. The hip is
+// inverted (180 - servo degrees), the knee offset by -10.
+const BusReadRow kBusReads[] = {
+    {Protocol::Lx16a, 500, 375, 425,
+     "{\"yaw\":{\"id\":1,\"position\":500,\"servoDeg\":90,\"deg\":90},"
+     "\"hip\":{\"id\":2,\"position\":375,\"servoDeg\":60,\"deg\":120},"
+     "\"knee\":{\"id\":3,\"position\":425,\"servoDeg\":72,\"deg\":82}"},
+    {Protocol::Dynamixel2, 2048, 1536, 2560,
+     "{\"yaw\":{\"id\":1,\"position\":2048,\"servoDeg\":90,\"deg\":90},"
+     "\"hip\":{\"id\":2,\"position\":1536,\"servoDeg\":45,\"deg\":135},"
+     "\"knee\":{\"id\":3,\"position\":2560,\"servoDeg\":135,\"deg\":145}"},
+    {Protocol::Sts, 2048, 1536, 2560,
+     "{\"yaw\":{\"id\":1,\"position\":2048,\"servoDeg\":90,\"deg\":90},"
+     "\"hip\":{\"id\":2,\"position\":1536,\"servoDeg\":45,\"deg\":135},"
+     "\"knee\":{\"id\":3,\"position\":2560,\"servoDeg\":135,\"deg\":145}"},
+};
+
+// read prints where each servo stands and where that puts the foot: solving
+// for that foot gives the same joint angles back.
+TEST(TavrinIkBusTest, ReadPrintsTheRealLegAndItsFoot) {
+    for (const BusReadRow& row : kBusReads) {
+        SCOPED_TRACE(ProtocolName(row.protocol));
+        FakeController fake(row.protocol);
+        fake.Echo(row.protocol == Protocol::Lx16a);
+        fake.AddServo(1, row.yaw);
+        fake.AddServo(2, row.hip);
+        fake.AddServo(3, row.knee);
+        const std::string leg = BusLegWith(row.protocol, fake.Path());
+        ToolRun r = RunTool("--leg " + leg + " read");
+        EXPECT_EQ(0, r.status) << r.err;
+        ASSERT_EQ(0u, r.out.rfind(std::string(row.joints) + ",\"foot\":[", 0)) << r.out;
+        const size_t open = r.out.find("\"foot\":[") + 8, close = r.out.find(']', open);
+        std::string foot = r.out.substr(open, close - open);
+        for (char& c : foot) c = c == ',' ? ' ' : c;
+        ToolRun solve = RunTool("--leg " + leg + " solve " + foot);
+        EXPECT_NE(std::string::npos, solve.out.find("\"outOfRange\":false")) << solve.out;
+        const std::string degrees = row.protocol == Protocol::Lx16a ? "\"yawDeg\":90,\"hipDeg\":120,\"kneeDeg\":82"
+                                                                    : "\"yawDeg\":90,\"hipDeg\":135,\"kneeDeg\":145";
+        EXPECT_NE(std::string::npos, solve.out.find(degrees)) << solve.out;
+
+        // A silent knee: its joint and the foot are null. None: exit 1.
+        fake.Silence(3, true);
+        r = RunTool("--leg " + leg + " read");
+        EXPECT_EQ(0, r.status);
+        EXPECT_NE(std::string::npos, r.out.find("\"knee\":null,\"foot\":null}\n")) << r.out;
+        fake.Silence(1, true);
+        fake.Silence(2, true);
+        r = RunTool("--leg " + leg + " read");
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ("{\"yaw\":null,\"hip\":null,\"knee\":null,\"foot\":null}\n", r.out);
+        EXPECT_EQ(0, fake.BadPackets());
+    }
+}
+
+TEST(TavrinIkBusTest, ProbeNamesWhoAnswersAndTheirModel) {
+    struct Row {
+        Protocol protocol;
+        const char* expected;
+    } rows[] = {
+        {Protocol::Lx16a, "{\"answered\":[{\"joint\":\"yaw\",\"id\":1},{\"joint\":\"knee\",\"id\":3}],"
+                          "\"silent\":[{\"joint\":\"hip\",\"id\":2}]}\n"},
+        {Protocol::Dynamixel2, "{\"answered\":[{\"joint\":\"yaw\",\"id\":1,\"model\":1060},"
+                               "{\"joint\":\"knee\",\"id\":3,\"model\":1060}],"
+                               "\"silent\":[{\"joint\":\"hip\",\"id\":2}]}\n"},
+        {Protocol::Sts, "{\"answered\":[{\"joint\":\"yaw\",\"id\":1},{\"joint\":\"knee\",\"id\":3}],"
+                        "\"silent\":[{\"joint\":\"hip\",\"id\":2}]}\n"},
+    };
+    for (const Row& row : rows) {
+        FakeController fake(row.protocol);
+        fake.Echo(true);
+        fake.AddServo(1, 500);
+        fake.AddServo(3, 500);
+        const std::string leg = BusLegWith(row.protocol, fake.Path());
+        ToolRun r = RunTool("--leg " + leg + " probe");
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(row.expected, r.out);
+        fake.Silence(1, true);
+        fake.Silence(3, true);
+        EXPECT_EQ(1, RunTool("--leg " + leg + " probe").status);
+    }
+}
+
+TEST(TavrinIkBusTest, MistakesAreOneLineAndExitTwo) {
+    FakeController fake(Protocol::Sts);
+    const std::string leg = BusLegWith(Protocol::Sts, fake.Path());
+    const std::string ssc32 = LegWith("read_ssc32", "protocol = \"ssc32\"\nport = \"/nonexistent/tty\"\n");
+    const struct {
+        std::string args;
+        const char* err;
+    } rows[] = {
+        {"--leg " + ssc32 + " read", "read needs bus servos (lx16a, dynamixel2, sts): ssc32 does not say where its "
+                                     "servos stand"},
+        {"--leg " + leg + " --baud auto probe", "--baud auto is for ssc32, not sts"},
+        {"--leg " + leg + " --baud 9600 read",
+         "--baud must be one of 38400, 57600, 76800, 115200, 128000, 250000, 500000, 1000000 for sts, not '9600'"},
+        {"--leg " + leg + " jog hip 4096", "jog takes whole positions from 0 to 4095 for sts, not '4096'"},
+        {"--leg " + leg + " read now", "unexpected argument: 'now'"},
+    };
+    for (const auto& row : rows) {
+        ToolRun r = RunTool(row.args);
+        EXPECT_EQ(2, r.status) << row.args;
+        EXPECT_EQ(std::string("tavrin-ik: ") + row.err + "\n", r.err) << row.args;
+    }
+}
+
 TEST(TavrinIkWindowsTest, TheWindowsBuildSendsAndProbesTheSame) {
     WindowsBuild windowsBuild;
     if (std::string why = windowsBuild.Skip(); !why.empty()) GTEST_SKIP() << why;
-    for (Protocol protocol : {Protocol::Ssc32, Protocol::Maestro}) {
+    for (Protocol protocol : {Protocol::Ssc32, Protocol::Maestro, Protocol::Lx16a, Protocol::Dynamixel2, Protocol::Sts}) {
+        const bool bus = IsBusProtocol(protocol);
         const std::string controller = std::string("protocol = \"") + ProtocolName(protocol) + "\"\n";
+        const std::string legText = std::string(bus ? kBusLeg : kLeg) + "[controller]\n" + controller;
         FakeController native(protocol);
         FakeController windows(protocol);
+        for (FakeController* fake : {&native, &windows}) {
+            if (!bus) continue;
+            // The bus echoes like a half-duplex adapter; the knee is silent.
+            fake->Echo(true);
+            fake->AddServo(1, 500);
+            fake->AddServo(2, 600);
+        }
         ASSERT_TRUE(windowsBuild.MapPort(windows.Path()));
-        const std::string nativeLeg = LegWith("native_leg", controller + "port = \"" + native.Path() + "\"\n");
-        const std::string windowsLeg = "Z:" + WriteLegFile("windows_leg", kLeg + std::string("[controller]\n") +
-                                                                              controller + "port = \"" +
-                                                                              windowsBuild.Com() + "\"\n");
-        for (const char* command : {"send 30 40 10", "probe"}) {
+        const std::string nativeLeg =
+            "'" + WriteLegFile("native_leg", legText + "port = \"" + native.Path() + "\"\n") + "'";
+        const std::string windowsLeg = "Z:" + WriteLegFile("windows_leg", legText + "port = \"" + windowsBuild.Com() + "\"\n");
+        std::vector<const char*> commands = {"send 30 40 10", "probe"};
+        if (bus) commands.push_back("read");
+        for (const char* command : commands) {
             ToolRun expected = RunTool("--leg " + nativeLeg + " " + command);
+            EXPECT_NE("", expected.out) << expected.err;
             EXPECT_EQ(expected.out, windowsBuild.Run(TAVRIN_WINDOWS_IK_PATH, "--leg '" + windowsLeg + "' " + command))
-                << command;
+                << ProtocolName(protocol) << " " << command;
         }
         windows.WaitFor([&] { return windows.Bytes().size() >= native.Bytes().size(); }, 2000);
         EXPECT_EQ(HexPairs(native.Bytes()), HexPairs(windows.Bytes())) << ProtocolName(protocol);

@@ -1,0 +1,130 @@
+#include "tools/ik_bus.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include "controller/serial_port.h"
+#include "text/number_text.h"
+#include "text/quote.h"
+#include "tools/exit_status.h"
+
+namespace {
+
+// Long enough for a servo's reply behind a USB adapter's latency timer.
+constexpr int kBusAnswerMs = 100;
+
+// Sends request and waits for a reply from id that accepts() takes; false
+// when none came in time. The echo of the request, if the adapter gives
+// one, is passed over; so are replies that are not the one asked for.
+bool Exchange(SerialPort& port, BusProtocol protocol, const std::string& request, int id,
+              const std::function<bool(const BusReply&)>& accepts, BusReply& reply, std::string& error) {
+    port.DiscardInput();
+    size_t written = 0;
+    while (written < request.size()) {
+        const long taken = port.Write(request.data() + written, request.size() - written, error);
+        if (taken < 0) return false;
+        written += static_cast<size_t>(taken);
+        if (written < request.size()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!port.Drain(error)) return false;
+    BusReader reader(protocol);
+    reader.Sent(request);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusAnswerMs);
+    while (std::chrono::steady_clock::now() < end) {
+        char buffer[64];
+        const long got = port.Read(buffer, sizeof buffer, error);
+        if (got < 0) return false;
+        reader.Feed(std::string(buffer, static_cast<size_t>(got)));
+        while (reader.Next(reply)) {
+            if (reply.id == id && accepts(reply)) return true;
+        }
+        if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+bool OpenPort(SerialPort& port, const ControllerSettings& settings, std::string& error) {
+    return port.Open(settings.port, settings.baud, error);
+}
+
+int PortFailed(const ControllerSettings& settings, const std::string& error) {
+    std::fprintf(stderr, "tavrin-ik: %s: %s\n", Printable(settings.port, kShownPortLength).c_str(), error.c_str());
+    return kNotDone;
+}
+
+}  // namespace
+
+int BusRead(const LegSetup& setup, const ControllerSettings& settings) {
+    SerialPort port;
+    std::string error;
+    if (!OpenPort(port, settings, error)) {
+        std::fprintf(stderr, "tavrin-ik: %s\n", error.c_str());
+        return kUsageError;
+    }
+    const BusProtocol protocol = BusProtocolOf(settings.protocol);
+    std::array<double, kJointCount> degrees{};
+    int answered = 0;
+    bool every = true;
+    std::string line = "{";
+    for (int j = 0; j < kJointCount; ++j) {
+        const std::optional<ServoSetting>& servo = setup.leg.servos[j];
+        line += std::string(j ? "," : "") + "\"" + JointName(static_cast<Joint>(j)) + "\":";
+        BusReply reply;
+        int position = 0;
+        const bool got = servo && servo->channel &&
+                         Exchange(port, protocol, BusPositionRead(protocol, *servo->channel), *servo->channel,
+                                  [&](const BusReply& r) { return ReplyPosition(protocol, r, position); }, reply,
+                                  error);
+        if (!error.empty()) return PortFailed(settings, error);
+        if (!got) {
+            every = false;
+            line += "null";
+            continue;
+        }
+        ++answered;
+        const double servoDegrees = ServoDegreesAt(*servo, position);
+        degrees[j] = JointAngleAt(*servo, servoDegrees);
+        line += "{\"id\":" + std::to_string(*servo->channel) + ",\"position\":" + std::to_string(position) +
+                ",\"servoDeg\":" + DoubleText(servoDegrees) + ",\"deg\":" + DoubleText(degrees[j]) + "}";
+    }
+    line += ",\"foot\":";
+    if (every) {
+        const D3DXVECTOR3 foot = PositionsAt(setup.leg, degrees).foot;
+        line += "[" + FloatText(foot.x) + "," + FloatText(foot.y) + "," + FloatText(foot.z) + "]";
+    } else {
+        line += "null";
+    }
+    std::fputs((line + "}\n").c_str(), stdout);
+    return answered > 0 ? 0 : kNotDone;
+}
+
+int BusProbe(const LegSetup& setup, const ControllerSettings& settings) {
+    SerialPort port;
+    std::string error;
+    if (!OpenPort(port, settings, error)) {
+        std::fprintf(stderr, "tavrin-ik: %s\n", error.c_str());
+        return kUsageError;
+    }
+    const BusProtocol protocol = BusProtocolOf(settings.protocol);
+    std::string answering, silent;
+    for (int j = 0; j < kJointCount; ++j) {
+        const std::optional<ServoSetting>& servo = setup.leg.servos[j];
+        if (!servo || !servo->channel) continue;
+        const int id = *servo->channel;
+        BusReply reply;
+        const bool got = Exchange(port, protocol, BusPing(protocol, id), id, [](const BusReply&) { return true; },
+                                  reply, error);
+        if (!error.empty()) return PortFailed(settings, error);
+        std::string entry = "{\"joint\":\"" + std::string(JointName(static_cast<Joint>(j))) + "\",\"id\":" +
+                            std::to_string(id);
+        const int model = got ? ReplyModel(protocol, reply) : -1;
+        if (model >= 0) entry += ",\"model\":" + std::to_string(model);
+        entry += "}";
+        std::string& list = got ? answering : silent;
+        list += (list.empty() ? "" : ",") + entry;
+    }
+    std::printf("{\"answered\":[%s],\"silent\":[%s]}\n", answering.c_str(), silent.c_str());
+    return answering.empty() ? kNotDone : 0;
+}
