@@ -33,6 +33,7 @@ void ResetApplicationState() {
     delete app.leg;
     delete app.buffers;
     if (app.link) app.link->Close();
+    if (app.bus) app.bus->Close();
     app = AppState();
     UseLeg(LegDescription{});
 }

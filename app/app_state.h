@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/calibration_state.h"
+#include "controller/bus_link.h"
 #include "controller/controller_link.h"
 #include "controller/controller_settings.h"
 #include "footpath/path_motion.h"
@@ -45,6 +46,11 @@ struct AppState {
     std::optional<ControllerSettings> controller;
     std::unique_ptr<ControllerLink> link;
     std::string lastCommand;
+    // Bus servos take the link's place: they also say where they stand.
+    std::unique_ptr<BusLink> bus;
+    bool showRealLeg = true;          // L: the real leg behind the drawn one
+    bool teaching = false;            // T: torque off, the target follows the real leg
+    uint64_t readingsSeen = 0;        // the bus link's readings last acted on
 
     bool marginMode = false;          // the cloud coloured by joint margin
 

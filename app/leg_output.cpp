@@ -1,10 +1,22 @@
 #include "app/leg_output.h"
 
+#include <cstdio>
+
 #include "app/title.h"
 #include "controller/commands.h"
 
 bool OpenController(AppState& state, std::string& error) {
     if (!state.controller) return true;
+    if (IsBusProtocol(state.controller->protocol)) {
+        std::array<std::optional<int>, kJointCount> ids{};
+        for (int j = 0; j < kJointCount; ++j) {
+            if (state.legDescription.servos[j]) ids[j] = state.legDescription.servos[j]->channel;
+        }
+        state.bus = std::make_unique<BusLink>();
+        if (state.bus->Open(*state.controller, ids, error)) return true;
+        state.bus.reset();
+        return false;
+    }
     state.link = std::make_unique<ControllerLink>();
     if (state.link->Open(*state.controller, error)) return true;
     state.link.reset();
@@ -18,23 +30,52 @@ void HandOnDrawnPose(HWND window, AppState& state) {
 }
 
 void SendDrawnPose(AppState& state) {
-    if (!state.link || !state.haveValidTarget || !state.leg) return;
+    if ((!state.link && !state.bus) || !state.haveValidTarget || !state.leg) return;
+    // With the torque off the hand moves the leg, not the program.
+    if (state.teaching) return;
     std::string command = CommandFor(*state.controller, state.leg->description, state.leg->solved);
     if (command == state.lastCommand) return;
     state.lastCommand = command;
+    if (state.bus) {
+        state.bus->SubmitPose(std::move(command));
+        state.bus->Poll(state.Now());
+        return;
+    }
     state.link->Submit(std::move(command));
     state.link->Poll(state.Now());
 }
 
 bool PollController(AppState& state) {
+    const int64_t now = state.Now();
+    if (state.bus) {
+        const int64_t due = state.bus->NextWakeMs();
+        if (due < 0 || now < due) return false;
+        const std::string before = state.bus->Title();
+        state.bus->Poll(now);
+        return state.bus->Title() != before;
+    }
     if (!state.link) return false;
     const int64_t due = state.link->NextWakeMs();
     const bool lostBefore = state.link->Lost();
-    const int64_t now = state.Now();
     if (due >= 0 && now >= due) state.link->Poll(now);
     return state.link->Lost() != lostBefore;
 }
 
+std::string ControllerTitle(const AppState& state) {
+    if (state.bus) return state.bus->Title();
+    return state.link ? state.link->Title() : std::string();
+}
+
+int64_t ControllerDeadlineMs(const AppState& state) {
+    if (state.bus) return state.bus->NextWakeMs();
+    return state.link ? state.link->NextWakeMs() : -1;
+}
+
 void CloseController(AppState& state) {
     if (state.link) state.link->Close();
+    if (!state.bus) return;
+    if (state.teaching) {
+        std::fprintf(stderr, "tavrin: the servos' torque is still off: the leg holds nothing until it is turned on\n");
+    }
+    state.bus->Close();
 }

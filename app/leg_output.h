@@ -1,5 +1,6 @@
 // Where the drawn pose goes besides the screen: the servo controller that
-// the leg file names, through a paced link that never makes the loop wait.
+// the leg file names, through a paced link that never makes the loop wait;
+// for bus servos, a link that also reads where they stand.
 #pragma once
 
 #include <string>
@@ -23,5 +24,12 @@ void SendDrawnPose(AppState& state);
 // state changed, so that the title must say so.
 bool PollController(AppState& state);
 
-// Nothing more is sent: the servos hold their last pose.
+// For the title: the protocol and port, or that the link is lost; for bus
+// servos, how many answer. Empty without a controller.
+std::string ControllerTitle(const AppState& state);
+// When the link next has something to do, or -1.
+int64_t ControllerDeadlineMs(const AppState& state);
+
+// Nothing more is sent: the servos hold their last pose. Bus servos left
+// with their torque off stay so, and standard error says it.
 void CloseController(AppState& state);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "app/leg_output.h"
+
 namespace {
 
 // Until some target has solved no leg is drawn; the title says why.
@@ -15,8 +17,10 @@ std::string MissingLegNote(const AppState& state) {
 
 std::string WindowTitle(const AppState& state) {
     std::string title = "Tavrin FrontView";
-    const std::string controllerNote = state.link ? state.link->Title() : std::string();
-    for (const std::string& note : {MissingLegNote(state), controllerNote, state.calibration.note, state.pathNote}) {
+    const std::string controllerNote = ControllerTitle(state);
+    const std::string teachNote = state.teaching ? "torque off: move the leg by hand, T holds it" : "";
+    for (const std::string& note :
+         {MissingLegNote(state), controllerNote, teachNote, state.calibration.note, state.pathNote}) {
         if (!note.empty()) title += kTitleDash + note;
     }
     return title;

@@ -6,6 +6,7 @@
 #include "app/calibration.h"
 #include "app/leg_output.h"
 #include "app/motion.h"
+#include "app/real_leg.h"
 #include "app/title.h"
 #include "kinematics/truncate.h"
 #include "parallel/worker_pool.h"
@@ -24,6 +25,8 @@ const int kRecordKey = 'R';
 const int kPlayKey = 'P';
 const int kDiscardKey = VK_BACK;
 const int kCalibrateKey = 'C';
+const int kRealLegKey = 'L';
+const int kTorqueKey = 'T';
 // A playing path moves the target at most once a frame of a 60 Hz screen.
 const int64_t kPlaybackFrameMs = 16;
 
@@ -133,6 +136,7 @@ void OnRedraw(HWND window) {
     leg->BuildJoints();
     if (app.calibration.active && app.haveValidTarget) ShowReferencePose(leg);
     leg->DrawAxes();
+    DrawRealLegBehind(app);
     if (app.haveValidTarget) leg->DrawLeg();
     DrawReadout(window);
     if (app.marginMode) DrawMarginLegend(app.buffers->frontDC, app.buffers->bufferHeight);
@@ -171,7 +175,7 @@ bool WasTapped(int key) {
 // does not act in it.
 void ForgetTaps() {
     for (int key : {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_SUBTRACT, VK_ADD, kAngleKey, kMarginKey, kRecordKey,
-                    kPlayKey, kDiscardKey}) {
+                    kPlayKey, kDiscardKey, kRealLegKey, kTorqueKey}) {
         WasTapped(key);
     }
     for (int key : CalibrationKeys()) WasTapped(key);
@@ -225,6 +229,8 @@ void OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam) {
     if (WasTapped(kMarginKey)) ToggleMarginMode();
     if (WasTapped(kRecordKey)) ToggleRecording(app);
     if (WasTapped(kDiscardKey)) DiscardRecording(app);
+    if (WasTapped(kRealLegKey)) ToggleRealLeg(app);
+    if (WasTapped(kTorqueKey)) ToggleTorque(app);
     if (WasTapped(kPlayKey)) {
         // A drag would go on moving the target under the playback.
         if (app.dragging) ReleaseCapture();
@@ -249,10 +255,12 @@ void OnMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
 
 void OnLoopTurn(HWND window) {
     if (PollController(app)) ShowTitle(window, app);
+    const RealLegStep real = FollowRealLeg(app);
+    if (real.depthChanged) RebuildDepthSlice();
     const bool wasPlaying = app.player.Playing();
     PlaybackStep step = AdvancePlayback(app);
     if (step.depthChanged) RebuildDepthSlice();
-    if (step.moved || (wasPlaying && !app.player.Playing())) PostMessageA(window, WM_REDRAW, 0, 0);
+    if (real.redraw || step.moved || (wasPlaying && !app.player.Playing())) PostMessageA(window, WM_REDRAW, 0, 0);
 }
 
 int64_t NextLoopDeadlineMs(const AppState& state) {
@@ -260,7 +268,7 @@ int64_t NextLoopDeadlineMs(const AppState& state) {
     auto take = [&due](int64_t t) {
         if (t >= 0 && (due < 0 || t < due)) due = t;
     };
-    if (state.link) take(state.link->NextWakeMs());
+    take(ControllerDeadlineMs(state));
     take(state.player.NextChangeMs(state.Now(), kPlaybackFrameMs));
     return due;
 }

@@ -46,4 +46,8 @@ public:
     // The same list, each point in the colour of its joint margin.
     void DrawMarginWorkspace();
     void DrawLeg();
+    // The real leg as its servos report it, knee and foot in model units:
+    // a thinner line in its own colour, drawn before the commanded leg so
+    // that it shows behind it.
+    void DrawRealLeg(const D3DXVECTOR3& knee, const D3DXVECTOR3& foot);
 };

@@ -3,6 +3,7 @@
 // with the context's previous pen selected back.
 #include "render/leg.h"
 #include "kinematics/truncate.h"
+#include "render/pixel_axis.h"
 #include "platform/win32.h"
 
 namespace {
@@ -10,7 +11,9 @@ namespace {
 const COLORREF kVerticalAxisColour = 0x0000FF;    // red
 const COLORREF kHorizontalAxisColour = 0xFF0000;  // blue
 const COLORREF kLegColour = 0x969696;             // grey
+const COLORREF kRealLegColour = RGB(0, 220, 255); // light blue, unlike the margin ramp
 const int kPenWidth = 2;
+const int kRealLegPenWidth = 1;
 const int kAxisLength = 800;
 
 void DrawLine(HDC dc, COLORREF colour, int x0, int y0, int x1, int y1) {
@@ -39,6 +42,17 @@ void Leg::DrawLeg() {
     MoveToEx(frontDC, TruncateToInt(joints[0].x), TruncateToInt(joints[0].y), nullptr);
     LineTo(frontDC, TruncateToInt(joints[1].x), TruncateToInt(joints[1].y));
     LineTo(frontDC, TruncateToInt(joints[2].x), TruncateToInt(joints[2].y));
+    SelectObject(frontDC, previous);
+    DeleteObject(pen);
+}
+
+void Leg::DrawRealLeg(const D3DXVECTOR3& knee, const D3DXVECTOR3& foot) {
+    const D3DXVECTOR3 points[] = {rootOffset + origin, FramePoint(knee, scale, origin), FramePoint(foot, scale, origin)};
+    HPEN pen = CreatePen(PS_SOLID, kRealLegPenWidth, kRealLegColour);
+    HGDIOBJ previous = SelectObject(frontDC, pen);
+    MoveToEx(frontDC, TruncateToInt(points[0].x), TruncateToInt(points[0].y), nullptr);
+    LineTo(frontDC, TruncateToInt(points[1].x), TruncateToInt(points[1].y));
+    LineTo(frontDC, TruncateToInt(points[2].x), TruncateToInt(points[2].y));
     SelectObject(frontDC, previous);
     DeleteObject(pen);
 }

@@ -1,0 +1,27 @@
+// The real leg that bus servos report. It is drawn behind the commanded
+// leg as the reads arrive (L hides or shows it); with the torque off (T)
+// the user moves it by hand and the target follows it, so that R records
+// the motion like a drag.
+#pragma once
+
+#include <array>
+
+#include "app/app_state.h"
+
+// Where the real leg stands: each answering joint at the angle its servo
+// reports, the others as drawn. False when no servo answered.
+bool RealLegPose(const AppState& state, JointPositions& at);
+
+// Draws it into the front buffer before the commanded leg, when shown.
+void DrawRealLegBehind(AppState& state);
+
+// What new readings ask of the window at this turn of the loop.
+struct RealLegStep {
+    bool redraw = false;
+    bool depthChanged = false;
+};
+RealLegStep FollowRealLeg(AppState& state);
+
+// L and T.
+void ToggleRealLeg(AppState& state);
+void ToggleTorque(AppState& state);

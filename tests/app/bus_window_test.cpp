@@ -1,0 +1,174 @@
+// The window with bus servos on a real pseudo-terminal, headless and on the
+// real clock: the real leg drawn behind the commanded one as the servos
+// report it, L, the title's count, and a motion taught by hand with the
+// torque off, recorded and played back.
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include "app/leg_output.h"
+#include "app/real_leg.h"
+#include "app/title.h"
+#include "app_fixture.h"
+#include "controller/commands.h"
+#include "fake_controller.h"
+#include "kinematics/truncate.h"
+#include "render/pixel_axis.h"
+#include "tests/support/scratch_file.h"
+
+namespace {
+
+const COLORREF kRealLegColour = RGB(0, 220, 255);
+
+std::string Title() {
+    char text[512];
+    int length = GetWindowTextA(app.hWnd, text, sizeof text);
+    return std::string(text, static_cast<size_t>(length > 0 ? length : 0));
+}
+
+bool TurnUntil(const std::function<bool()>& done, int timeoutMs = 4000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    MSG msg;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        app.buffers->PresentFrame(app.hWnd);
+        OnLoopTurn(app.hWnd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// lx16a servos at ids 1, 2 and 3 with the maker's positions: 125 + 750 *
+// degrees / 180, so 500 is 90 degrees and every 25 units are 6 degrees.
+const char kBusLeg[] =
+    "[servo.yaw]\nid = 1\n[servo.hip]\nid = 2\n[servo.knee]\nid = 3\n"
+    "[controller]\nprotocol = \"lx16a\"\nport = \"%s\"\n";
+
+int Units(double degrees) { return static_cast<int>(125 + 750 * degrees / 180 + 0.5); }
+
+// Where the knee and foot of the default leg are with its servos at these
+// positions, worked out from the units here, not by the window.
+JointPositions JointsAt(int yaw, int hip, int knee) {
+    auto degrees = [](int units) { return (units - 125) * 180.0 / 750; };
+    return PositionsAt(LegDescription{}, std::array<double, kJointCount>{degrees(yaw), degrees(hip), degrees(knee)});
+}
+D3DXVECTOR3 FootAt(int yaw, int hip, int knee) { return JointsAt(yaw, hip, knee).foot; }
+
+int RealLegPixels(HDC dc, int width, int height) {
+    int count = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) count += GetPixel(dc, x, y) == kRealLegColour;
+    }
+    return count;
+}
+
+class BusWindow : public AppTest {
+public:
+    BusWindow() : fake(Protocol::Lx16a) {
+        fake.Echo(true);
+        for (int id = 1; id <= 3; ++id) fake.AddServo(id, 500);
+        char text[512];
+        std::snprintf(text, sizeof text, kBusLeg, fake.Path().c_str());
+        commandLine = "--leg " + WriteLegFile("bus_window_leg", text);
+    }
+
+    int Pixels() const { return RealLegPixels(app.buffers->frontDC, app.buffers->bufferWidth, app.buffers->bufferHeight); }
+
+    // The knee's pixel: a line ends short of its last point.
+    bool KneePixelIsRealLeg(const D3DXVECTOR3& knee) const {
+        const D3DXVECTOR3 at = FramePoint(knee, app.scale, app.origin);
+        return Front(TruncateToInt(at.x), TruncateToInt(at.y)) == kRealLegColour;
+    }
+
+    FakeController fake;
+};
+
+TEST_F(BusWindow, TheRealLegIsDrawnBehindAndFollowsTheServos) {
+    const std::string prefix = "Tavrin FrontView \x97 lx16a on " + fake.Path();
+    ASSERT_TRUE(TurnUntil([&] { return Title() == prefix + ", 3 of 3 servos answering"; })) << Title();
+    // Standing where it was sent, the real leg hides behind the drawn one.
+    ASSERT_TRUE(TurnUntil([&] { return fake.Servo(2).goal == Units(app.leg->solved.hipDeg); }));
+    const uint64_t standing = FrontHash();
+
+    // The hip sags 50 units (12 degrees) under its load: the real leg shows.
+    fake.Sag(2, 50);
+    fake.MoveByHand(2, fake.Servo(2).goal - 50);
+    const D3DXVECTOR3 sagging = JointsAt(fake.Servo(1).present, fake.Servo(2).present, fake.Servo(3).present).knee;
+    ASSERT_TRUE(TurnUntil([&] { return KneePixelIsRealLeg(sagging); })) << "no real leg at its knee";
+    EXPECT_NE(standing, FrontHash());
+
+    // L hides it and shows it again.
+    TapKey('L');
+    ASSERT_TRUE(Pump());
+    EXPECT_EQ(0, Pixels());
+    TapKey('L');
+    ASSERT_TRUE(Pump());
+    EXPECT_GT(Pixels(), 0);
+
+    // A silent knee is named; with none answering the window is as without.
+    fake.Silence(3, true);
+    ASSERT_TRUE(TurnUntil([&] { return Title() == prefix + ", 2 of 3 servos answering, knee silent"; })) << Title();
+    for (int id = 1; id <= 2; ++id) fake.Silence(id, true);
+    ASSERT_TRUE(TurnUntil([&] { return Title() == prefix + ", 0 of 3 servos answering"; })) << Title();
+    ASSERT_TRUE(TurnUntil([&] { return Pixels() == 0; }));
+}
+
+TEST_F(BusWindow, AMotionTaughtByHandIsFollowedRecordedAndPlayedBack) {
+    ASSERT_TRUE(TurnUntil([&] { return Title().find("3 of 3 servos answering") != std::string::npos; }));
+    TapKey('T');
+    ASSERT_TRUE(Pump());
+    ASSERT_TRUE(TurnUntil([&] { return !fake.Servo(1).torque && !fake.Servo(2).torque && !fake.Servo(3).torque; }));
+    EXPECT_NE(std::string::npos, Title().find("torque off")) << Title();
+    TapKey('R');
+    ASSERT_TRUE(Pump());
+
+    // The hand bends the knee and turns the yaw; the target follows, the
+    // cloud goes to the new depth, and nothing is sent to move the servos.
+    const size_t goalsBefore = fake.Requests().size();
+    const int moves[][3] = {{500, 500, 450}, {525, 500, 400}, {550, 475, 400}};
+    for (const auto& m : moves) {
+        for (int id = 1; id <= 3; ++id) fake.MoveByHand(id, m[id - 1]);
+        const D3DXVECTOR3 foot = FootAt(m[0], m[1], m[2]);
+        ASSERT_TRUE(TurnUntil([&] { return app.target.x == foot.x && app.target.y == foot.y && app.target.z == foot.z; }))
+            << "the target did not follow to " << foot.x << ", " << foot.y << ", " << foot.z;
+        EXPECT_EQ(foot.z, app.leg->target.z);
+    }
+    for (size_t i = goalsBefore; i < fake.Requests().size(); ++i) {
+        EXPECT_NE(BusRequest::Goal, fake.Requests()[i].kind) << "a goal went out with the torque off";
+    }
+    TapKey('R');
+    ASSERT_TRUE(Pump());
+    EXPECT_NE(std::string::npos, Title().find("saved")) << Title();
+
+    // T again: the servos hold where the hand left them, goal before torque.
+    TapKey('T');
+    ASSERT_TRUE(Pump());
+    ASSERT_TRUE(TurnUntil([&] { return fake.Servo(1).torque && fake.Servo(3).torque; }));
+    EXPECT_EQ(550, fake.Servo(1).goal);
+    EXPECT_EQ(475, fake.Servo(2).goal);
+    EXPECT_EQ(400, fake.Servo(3).goal);
+
+    // Played back, the taught motion drives the servos again, ending at
+    // the last pose taught (whole degrees, as the solver gives them).
+    fake.MoveByHand(1, 500);
+    TapKey('P');
+    ASSERT_TRUE(Pump());
+    ASSERT_TRUE(TurnUntil([&] { return !app.player.Playing(); }));
+    // One move with time a servo, ten bytes each, the position at 5 and 6.
+    const std::string last = CommandFor(*app.controller, app.leg->description, app.leg->solved);
+    ASSERT_EQ(30u, last.size());
+    auto sent = [&](int servo) {
+        return static_cast<unsigned char>(last[10 * servo + 5]) + 256 * static_cast<unsigned char>(last[10 * servo + 6]);
+    };
+    ASSERT_TRUE(TurnUntil([&] {
+        return fake.Servo(1).goal == sent(0) && fake.Servo(2).goal == sent(1) && fake.Servo(3).goal == sent(2);
+    }));
+    // Within a degree (4.2 units) and its rounding of the pose taught.
+    EXPECT_NEAR(550, fake.Servo(1).goal, 5);
+    EXPECT_NEAR(475, fake.Servo(2).goal, 5);
+    EXPECT_NEAR(400, fake.Servo(3).goal, 5);
+}
+
+}  // namespace
