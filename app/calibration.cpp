@@ -36,13 +36,24 @@ PulseLimits Limits(const AppState& state) {
     return limits;
 }
 
-// The selected servo alone, paced like every pose.
+bool Bus(const AppState& state) { return IsBusProtocol(state.controller->protocol); }
+
+// The selected servo alone, paced like every pose: a bus servo gets its
+// protocol's move of one servo.
 void SendPulse(AppState& state) {
     Calibration& c = state.calibration;
     const PulseLimits limits = Limits(state);
     c.pulse = std::clamp(c.pulse, limits.min, limits.max);
+    const int id = *ServoOf(state, c.joint)->channel;
+    if (state.bus) {
+        std::string command = BusMove(BusProtocolOf(state.controller->protocol), id, c.pulse, state.controller->moveMs);
+        state.lastCommand = command;
+        state.bus->SubmitPose(std::move(command));
+        state.bus->Poll(state.Now());
+        return;
+    }
     if (!state.link) return;
-    std::string command = PulsesCommand(*state.controller, {{*ServoOf(state, c.joint)->channel, c.pulse}});
+    std::string command = PulsesCommand(*state.controller, {{id, c.pulse}});
     state.lastCommand = command;
     state.link->Submit(std::move(command));
     state.link->Poll(state.Now());
@@ -52,7 +63,8 @@ std::string Degrees(int angle) { return std::to_string(angle) + "\xb0"; }
 
 void Prompt(AppState& state) {
     Calibration& c = state.calibration;
-    const std::string head = std::string("calibrating ") + JointName(c.joint) + ": " + std::to_string(c.pulse) + " \xb5s";
+    const std::string head = std::string("calibrating ") + JointName(c.joint) + ": " +
+                             (Bus(state) ? "position " + std::to_string(c.pulse) : std::to_string(c.pulse) + " \xb5s");
     if (c.fitted && !c.accepted) {
         c.note = head + ", fitted: Enter accepts, Backspace redoes";
     } else if (c.accepted) {
@@ -111,7 +123,8 @@ void Mark(AppState& state) {
     ServoSetting fitted = *ServoOf(state, c.joint);
     const PulseLimits limits = PulseLimitsOf(state.controller->protocol);
     std::string error;
-    if (!FitServo(c.marks[0], c.marks[1], RangeOf(state), &limits, fitted, error)) {
+    if (!FitServo(c.marks[0], c.marks[1], RangeOf(state), &limits, fitted, error,
+                  FitUnitsOf(state.controller->protocol))) {
         c.marks.clear();
         c.note = std::string("calibrating ") + JointName(c.joint) + ": " + error + "; mark again";
         return;
@@ -160,7 +173,9 @@ void Save(AppState& state) {
         return;
     }
     const JointRange* range = c.range ? &*c.range : nullptr;
-    if (!WriteLegFileChanges(state.legFile, CalibrationChanges(saved.leg, c.joint, *c.fitted, range), error)) {
+    const char* unitsKey = UnitsKey(state.controller->protocol);
+    if (!WriteLegFileChanges(state.legFile, CalibrationChanges(saved.leg, c.joint, *c.fitted, range, unitsKey),
+                             error)) {
         // The marks and the fit stay: S tries again.
         c.note = "calibration not saved: " + error;
         return;
@@ -194,7 +209,7 @@ void Leave(AppState& state) {
 }  // namespace
 
 bool CanCalibrate(const AppState& state) {
-    if (!state.link || !state.controller || !state.leg) return false;
+    if ((!state.link && !state.bus) || !state.controller || !state.leg || state.teaching) return false;
     for (int j = 0; j < kJointCount; ++j) {
         if (Channelled(state, static_cast<Joint>(j))) return true;
     }

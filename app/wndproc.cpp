@@ -204,7 +204,8 @@ void OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam) {
         if (CanCalibrate(app)) {
             StartCalibration(app);
         } else {
-            app.calibration.note = "C calibrates with a leg file whose [controller] drives a joint with a channel";
+            app.calibration.note = app.teaching ? "C calibrates with the torque on: T first"
+                                                : "C calibrates with a leg file whose [controller] drives a joint with a channel";
         }
         ForgetTaps();
         PostMessageA(window, WM_REDRAW, wParam, lParam);

@@ -40,8 +40,13 @@ void AngleOfPulse(const ServoSetting& servo, int pulse, int64_t& num, int64_t& d
 
 }  // namespace
 
+const FitUnits& FitUnitsOf(Protocol protocol) {
+    return IsBusProtocol(protocol) ? kPositionUnits : kPulseUnits;
+}
+
 bool FitServo(CalibrationMark a, CalibrationMark b, JointRange range, const PulseLimits* limits,
-              ServoSetting& fitted, std::string& error) {
+              ServoSetting& fitted, std::string& error, const FitUnits& units) {
+    const std::string unit = units.unit;
     const int64_t dA = static_cast<int64_t>(b.angle) - a.angle;
     const int64_t du = static_cast<int64_t>(b.pulse) - a.pulse;
     if (dA == 0) {
@@ -49,13 +54,14 @@ bool FitServo(CalibrationMark a, CalibrationMark b, JointRange range, const Puls
         return false;
     }
     if (du == 0) {
-        error = "both marks have the pulse " + std::to_string(a.pulse) + " us: the joint did not move";
+        error = std::string("both marks have the ") + units.one + " " + std::to_string(a.pulse) + unit +
+                ": the joint did not move";
         return false;
     }
     if (std::llabs(du) < kLeastFitSlope * std::llabs(dA) || std::llabs(du) > kMostFitSlope * std::llabs(dA)) {
-        error = "the marks give " + std::to_string(du) + " us over " + std::to_string(dA) +
-                " degrees, not " + std::to_string(kLeastFitSlope) + ".." + std::to_string(kMostFitSlope) +
-                " us a degree: a mark on the wrong joint?";
+        error = "the marks give " + std::to_string(du) + unit + " over " + std::to_string(dA) + " degrees, not " +
+                std::to_string(kLeastFitSlope) + ".." + std::to_string(kMostFitSlope) + unit +
+                " a degree: a mark on the wrong joint?";
         return false;
     }
     const bool rising = (du > 0) == (dA > 0);
@@ -65,8 +71,8 @@ bool FitServo(CalibrationMark a, CalibrationMark b, JointRange range, const Puls
     const int64_t p1Num = rising ? p0Num + 180 * du : p0Num - 180 * du;
     const int64_t p0 = RoundRatio(p0Num, dA), p1 = RoundRatio(p1Num, dA);
     if (std::min(p0, p1) < 0 || std::max(p0, p1) > kMostFitPulse) {
-        error = "the marks give pulses " + std::to_string(p0) + " and " + std::to_string(p1) +
-                " us at 0 and 180 degrees, beyond 0.." + std::to_string(kMostFitPulse);
+        error = std::string("the marks give ") + units.many + " " + std::to_string(p0) + " and " +
+                std::to_string(p1) + unit + " at 0 and 180 degrees, beyond 0.." + std::to_string(kMostFitPulse);
         return false;
     }
     ServoSetting servo = fitted;
@@ -77,8 +83,8 @@ bool FitServo(CalibrationMark a, CalibrationMark b, JointRange range, const Puls
     if (limits) {
         const int low = ServoFor(servo, range.min).microseconds, high = ServoFor(servo, range.max).microseconds;
         if (std::min(low, high) < limits->min || std::max(low, high) > limits->max) {
-            error = "the fitted pulses " + std::to_string(std::min(low, high)) + ".." +
-                    std::to_string(std::max(low, high)) + " us over the angles " + std::to_string(range.min) +
+            error = std::string("the fitted ") + units.many + " " + std::to_string(std::min(low, high)) + ".." +
+                    std::to_string(std::max(low, high)) + unit + " over the angles " + std::to_string(range.min) +
                     ".." + std::to_string(range.max) + " are beyond what the controller takes, " +
                     std::to_string(limits->min) + ".." + std::to_string(limits->max);
             return false;

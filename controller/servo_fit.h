@@ -14,6 +14,17 @@ struct CalibrationMark {
     int pulse;  // microseconds that put the real joint there
 };
 
+// How a fit's messages name the servo's numbers: a board's pulses in
+// microseconds, or a bus servo's positions in its own units.
+struct FitUnits {
+    const char* one;   // "pulse"
+    const char* many;  // "pulses"
+    const char* unit;  // " us", after a number
+};
+inline constexpr FitUnits kPulseUnits{"pulse", "pulses", " us"};
+inline constexpr FitUnits kPositionUnits{"position", "positions", " units"};
+const FitUnits& FitUnitsOf(Protocol protocol);
+
 // The slope a mark pair may have, in microseconds a degree: a smaller or
 // larger one means a mark on the wrong joint, or a typo.
 constexpr int kLeastFitSlope = 2;
@@ -26,8 +37,10 @@ constexpr int kMostFitSlope = 50;
 // exact fractions. False with one line for marks at one angle or one
 // pulse, a slope outside 2..50 us a degree, pulses outside 0..100000, or
 // pulses over range that limits (when given) do not take.
+// A bus servo's positions are fitted the same way: its 4 to 12 units a
+// degree lie in the same slopes.
 bool FitServo(CalibrationMark a, CalibrationMark b, JointRange range, const PulseLimits* limits,
-              ServoSetting& fitted, std::string& error);
+              ServoSetting& fitted, std::string& error, const FitUnits& units = kPulseUnits);
 
 // The model angle range left inside the end stops: with A the exact angle
 // at which the fitted servo gets a stop's pulse, min = ceil(A) + 1 for the

@@ -114,13 +114,13 @@ std::string PulseText(const ServoSetting& s) {
 }  // namespace
 
 std::vector<LegFileChange> CalibrationChanges(const LegDescription& before, Joint joint, const ServoSetting& fitted,
-                                              const JointRange* range) {
+                                              const JointRange* range, const char* unitsKey) {
     const std::string name = JointName(joint);
     const ServoSetting old = before.servos[joint] ? *before.servos[joint] : ServoSetting{};
     const bool hadServo = before.servos[joint].has_value();
     std::vector<LegFileChange> changes;
     if (!hadServo || old.pulseAtZero != fitted.pulseAtZero || old.pulseAtFull != fitted.pulseAtFull) {
-        changes.push_back({"servo." + name, "pulse", PulseText(fitted)});
+        changes.push_back({"servo." + name, unitsKey, PulseText(fitted)});
     }
     if (!hadServo || old.invert != fitted.invert) {
         changes.push_back({"servo." + name, "invert", fitted.invert ? "true" : "false"});

@@ -16,10 +16,11 @@ struct LegFileChange {
 };
 
 // The changes that turn what the file says of a joint into fitted: the
-// servo's pulse, invert and offset, and, when range is given, the joint's
-// min and max; a value that stays the same is left out.
+// servo's pulse (or, with unitsKey "position", a bus servo's positions),
+// invert and offset, and, when range is given, the joint's min and max; a
+// value that stays the same is left out.
 std::vector<LegFileChange> CalibrationChanges(const LegDescription& before, Joint joint, const ServoSetting& fitted,
-                                              const JointRange* range);
+                                              const JointRange* range, const char* unitsKey = "pulse");
 
 // The text with each change made: a key's value replaced where it stands
 // (the spacing around it and a comment after it kept), a missing key added

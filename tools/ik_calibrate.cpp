@@ -74,20 +74,23 @@ int RunCalibrate(const LegSetup& setup, const char* legFile, int count, char** a
     std::string error;
     // The limits are checked over the range the stops leave, or the file's.
     ServoSetting trial = fitted;
-    if (!FitServo(a, b, JointRange{0, 180}, nullptr, trial, error)) return Refuse(error);
+    const FitUnits& units = setup.controller ? FitUnitsOf(setup.controller->protocol) : kPulseUnits;
+    const char* unitsKey = setup.controller ? UnitsKey(setup.controller->protocol) : "pulse";
+    if (!FitServo(a, b, JointRange{0, 180}, nullptr, trial, error, units)) return Refuse(error);
     JointRange range = leg.ranges[joint];
     if (haveStops && !RangeInsideStops(trial, small, large, range, error)) return Refuse(error);
     PulseLimits limits{};
     if (setup.controller) limits = PulseLimitsOf(setup.controller->protocol);
-    if (!FitServo(a, b, range, setup.controller ? &limits : nullptr, fitted, error)) return Refuse(error);
+    if (!FitServo(a, b, range, setup.controller ? &limits : nullptr, fitted, error, units)) return Refuse(error);
 
     const std::string name = JointName(joint);
-    std::printf("[servo.%s]\npulse = [%d, %d]\ninvert = %s\noffset = %d\n", name.c_str(), fitted.pulseAtZero,
+    std::printf("[servo.%s]\n%s = [%d, %d]\ninvert = %s\noffset = %d\n", name.c_str(), unitsKey, fitted.pulseAtZero,
                 fitted.pulseAtFull, fitted.invert ? "true" : "false", fitted.offset);
     if (haveStops) std::printf("[%s]\nmin = %d\nmax = %d\n", name.c_str(), range.min, range.max);
     if (!write) return 0;
     std::fflush(stdout);
-    if (!WriteLegFileChanges(legFile, CalibrationChanges(leg, joint, fitted, haveStops ? &range : nullptr), error)) {
+    if (!WriteLegFileChanges(legFile, CalibrationChanges(leg, joint, fitted, haveStops ? &range : nullptr, unitsKey),
+                             error)) {
         std::fprintf(stderr, "tavrin-ik: %s\n", error.c_str());
         return kWriteError;
     }

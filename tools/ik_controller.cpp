@@ -135,7 +135,7 @@ int Send(const LegSetup& setup, const ControllerSettings& settings, char** xyz) 
     pose.SetTarget(D3DXVECTOR3(v[0], v[1], v[2]));
     IKSolver IK = setup.leg.Solver();
     IK.Solve(pose);
-    std::string line = SolveLine(setup.leg, pose, IK.outOfRange);
+    std::string line = SolveLine(setup.leg, pose, IK.outOfRange, IsBusProtocol(settings.protocol) ? "position" : "us");
     if (IK.outOfRange) {
         std::fputs((line + "\n").c_str(), stdout);
         return kOutOfReach;

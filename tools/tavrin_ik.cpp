@@ -37,6 +37,7 @@ const char kUsage[] =
     "       tavrin-ik --leg FILE [--port PATH] [--baud RATE] send X Y Z\n"
     "       tavrin-ik --leg FILE [--port PATH] [--baud RATE|auto] probe\n"
     "       tavrin-ik --leg FILE [--port PATH] [--baud RATE] jog JOINT US\n"
+    "       tavrin-ik --leg FILE [--port PATH] [--baud RATE] read\n"
     "       tavrin-ik [--leg FILE] calibrate JOINT A1=U1 A2=U2 [--stops U_SMALL,U_LARGE] [--write]\n"
     "       tavrin-ik [--leg FILE] workspace [--step S] [--format count|ply|csv] [--margin]\n"
     "                 [--up y|z] [--yes-large]\n"
@@ -46,7 +47,7 @@ const char kUsage[] =
     "       in model units as one line of JSON; y points down, z is the depth.\n"
     "       With a leg file whose [servo.JOINT] sections say how the servos are\n"
     "       mounted, a target in range also gets \"servo\": each such joint's servo\n"
-    "       degrees and pulse width in microseconds.\n"
+    "       degrees and pulse width in microseconds (for bus servos, \"position\").\n"
     "sweep  prints every reachable grid point at depth Z as one 'x,y' line (after\n"
     "       a header line x,y with --header), or with --count only how many there\n"
     "       are, one line per depth.\n"
@@ -66,7 +67,13 @@ const char kUsage[] =
     "       --baud auto (ssc32) it tries 9600, 38400 and 115200 and says which.\n"
     "jog    sends that one joint's servo the pulse US (the others nothing) and prints\n"
     "       {\"joint\":...,\"us\":...,\"sent\":...}, to find by hand the pulse that puts the\n"
-    "       real joint where the model's is.\n"
+    "       real joint where the model's is.\n"    "       For bus servos US is a position in the servo's units (\"position\").\n"
+    "read   bus servos (lx16a, dynamixel2, sts) only: reads each joint's present\n"
+    "       position and prints one JSON line: for each joint its id, position,\n"
+    "       servo degrees and model degrees (null when it did not answer), and the\n"
+    "       foot that forward kinematics gives (null unless all answered). Exit 1\n"
+    "       when none answered. For bus servos probe pings each id and lists which\n"
+    "       answered (with the model number where the protocol gives one).\n"
     "calibrate  fits the joint's servo from two marks, each a whole model angle and\n"
     "       the pulse that puts the real joint there, and with --stops the range one\n"
     "       degree inside the pulses at which the joint stops at its smallest and\n"
@@ -96,9 +103,9 @@ const char kUsage[] =
     "and a float that is not finite (a distance beyond the float range) as null,\n"
     "so that every line of solve is valid JSON.\n"
     "Exit status: 0 done, 1 the output could not be written (or, for send, the\n"
-    "port; for probe, no answer), 2 bad arguments, a bad leg or path file or a\n"
-    "port that cannot be opened, 3 send's target is out of range, or a path\n"
-    "sample out of reach.\n";
+    "port; for probe and read, no answer), 2 bad arguments, a bad leg or path\n"
+    "file or a port that cannot be opened, 3 send's target is out of range, or a\n"
+    "path sample out of reach.\n";
 
 
 // One line naming what is wrong; the whole usage is a --help away.
@@ -107,12 +114,12 @@ int UsageError(const std::string& message) {
     return kUsageError;
 }
 
-int Solve(const LegDescription& leg, const std::vector<float>& v) {
+int Solve(const LegDescription& leg, const char* unitsField, const std::vector<float>& v) {
     LegPose pose;
     pose.SetTarget(D3DXVECTOR3(v[0], v[1], v[2]));
     IKSolver IK = leg.Solver();
     IK.Solve(pose);
-    std::fputs((SolveLine(leg, pose, IK.outOfRange) + "\n").c_str(), stdout);
+    std::fputs((SolveLine(leg, pose, IK.outOfRange, unitsField) + "\n").c_str(), stdout);
     return 0;
 }
 
@@ -175,7 +182,9 @@ int Run(int argc, char** argv) {
         if (argc < 5) return UsageError("solve needs X Y Z");
         if (argc > 5) return UsageError("unexpected argument: " + Quote(argv[5]));
         if (!ParseNumbers(argv + 2, 3, numbers, error)) return UsageError(error);
-        return Solve(leg, numbers);
+        // A bus servo's number is its position, a board's a pulse width.
+        const bool bus = setup.controller && IsBusProtocol(setup.controller->protocol);
+        return Solve(leg, bus ? "position" : "us", numbers);
     }
     if (command == "sweep") {
         bool count = argc > 2 && std::strcmp(argv[2], "--count") == 0;

@@ -14,6 +14,7 @@
 #include "controller/commands.h"
 #include "fake_controller.h"
 #include "kinematics/truncate.h"
+#include "legfile/leg_file.h"
 #include "render/pixel_axis.h"
 #include "tests/support/scratch_file.h"
 
@@ -169,6 +170,64 @@ TEST_F(BusWindow, AMotionTaughtByHandIsFollowedRecordedAndPlayedBack) {
     EXPECT_NEAR(550, fake.Servo(1).goal, 5);
     EXPECT_NEAR(475, fake.Servo(2).goal, 5);
     EXPECT_NEAR(400, fake.Servo(3).goal, 5);
+}
+
+// C with bus servos: the arrows jog the selected servo's position by 1 and
+// 10 units, each jog that servo's single move alone, and S writes the fit
+// as position.
+TEST_F(BusWindow, CalibratingABusServoJogsItsPositionAndWritesPosition) {
+    ASSERT_TRUE(TurnUntil([&] { return Title().find("3 of 3 servos answering") != std::string::npos; }));
+    const std::string legFile = app.legFile;
+    auto press = [&](int key, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            TapKey(key);
+            ASSERT_TRUE(Pump());
+            OnLoopTurn(app.hWnd);
+        }
+    };
+    press('C');
+    ASSERT_TRUE(app.calibration.active);
+    EXPECT_NE(std::string::npos, Title().find("calibrating yaw: position 500, match the drawing, Enter marks 45\xb0"))
+        << Title();
+    press(VK_TAB);
+    // The hip's jog starts where the drawn pose has it; the yaw's last
+    // jog may still be on its way until then.
+    ASSERT_TRUE(TurnUntil([&] {
+        for (const BusRequest& r : fake.Requests()) {
+            if (r.kind == BusRequest::Goal && r.id == 2 && r.timeMs == app.controller->moveMs) return true;
+        }
+        return false;
+    }));
+    const size_t before = fake.Requests().size();
+    press(VK_LEFT, 3);
+    EXPECT_EQ(497, app.calibration.pulse);
+    press(VK_RIGHT, 3);
+    press(VK_DOWN, 19);
+    EXPECT_EQ(310, app.calibration.pulse);
+    ASSERT_TRUE(TurnUntil([&] { return fake.Servo(2).goal == 310; }));
+    for (size_t i = before; i < fake.Requests().size(); ++i) {
+        const BusRequest& r = fake.Requests()[i];
+        if (r.kind == BusRequest::Goal) {
+            EXPECT_EQ(2, r.id) << "only the hip is sent";
+        }
+    }
+    press(VK_RETURN);  // 45 degrees at 310
+    press(VK_UP, 38);
+    press(VK_RETURN);  // 135 degrees at 690: 380 units over 90 degrees
+    ASSERT_TRUE(app.calibration.fitted) << Title();
+    EXPECT_EQ(120, app.calibration.fitted->pulseAtZero);
+    EXPECT_EQ(880, app.calibration.fitted->pulseAtFull);
+    press(VK_RETURN);
+    press('S');
+    EXPECT_NE(std::string::npos, Title().find("calibration of the hip saved to " + legFile)) << Title();
+    LegSetup saved;
+    std::string error;
+    ASSERT_TRUE(ReadLegFile(legFile, saved, error)) << error;
+    EXPECT_EQ(120, saved.leg.servos[kHipJoint]->pulseAtZero);
+    EXPECT_EQ(880, saved.leg.servos[kHipJoint]->pulseAtFull);
+    EXPECT_EQ(std::optional<int>(2), saved.leg.servos[kHipJoint]->channel);
+    press('C');
+    EXPECT_FALSE(app.calibration.active);
 }
 
 }  // namespace

@@ -68,6 +68,24 @@ TEST(ServoFitTest, MarksThatFitNoServoAreRefusedWithOneLine) {
     }
 }
 
+// A bus servo's positions fit like pulses, and the messages say positions.
+TEST(ServoFitTest, BusServoPositionsAreFittedAndNamedAsPositions) {
+    const PulseLimits lx16a = PulseLimitsOf(Protocol::Lx16a);
+    ServoSetting fitted;
+    std::string error;
+    // 375 units over 90 degrees: 124.5 and 874.5 at 0 and 180, halves away.
+    ASSERT_TRUE(FitServo({45, 312}, {135, 687}, kFullRange, &lx16a, fitted, error, kPositionUnits)) << error;
+    EXPECT_EQ(125, fitted.pulseAtZero);
+    EXPECT_EQ(875, fitted.pulseAtFull);
+    EXPECT_FALSE(FitServo({45, 500}, {135, 500}, kFullRange, &lx16a, fitted, error, kPositionUnits));
+    EXPECT_EQ("both marks have the position 500 units: the joint did not move", error);
+    EXPECT_FALSE(FitServo({45, 600}, {135, 1000}, kFullRange, &lx16a, fitted, error, kPositionUnits));
+    EXPECT_EQ("the fitted positions 400..1200 units over the angles 0..180 are beyond what the controller takes, "
+              "0..1000", error);
+    EXPECT_EQ(&kPositionUnits, &FitUnitsOf(Protocol::Sts));
+    EXPECT_EQ(&kPulseUnits, &FitUnitsOf(Protocol::Maestro));
+}
+
 TEST(ServoFitTest, TheRangeSitsAWholeDegreeInsideEachStop) {
     ServoSetting rising;
     rising.pulseAtZero = 500;

@@ -75,6 +75,26 @@ TEST(TavrinIkTest, EveryCsvReadsWithPandasAsItIs) {
 // calibrate fits a joint from two marks and, with --write, changes only
 // its values in the leg file; the file then gives the marked pulses at the
 // marked angles, within a microsecond.
+// A bus servo's fit is in its position units and is written as position.
+TEST(TavrinIkTest, CalibrateABusServoWritesItsPositions) {
+    const std::string original =
+        "[servo.hip]\nid = 2\n\n[controller]\nprotocol = \"lx16a\"\nport = \"/dev/ttyUSB0\"\n";
+    const std::string leg = ScratchFile("calibrate_bus_leg", ".toml", original);
+    ToolRun r = RunTool("--leg '" + leg + "' calibrate hip 45=310 135=690 --write");
+    ASSERT_EQ(0, r.status) << r.err;
+    // 380 units over 90 degrees: 310 - 190 = 120 and 120 + 760 = 880.
+    EXPECT_EQ("[servo.hip]\nposition = [120, 880]\ninvert = false\noffset = 0\n", r.out);
+    EXPECT_NE(std::string::npos, ReadFile(leg).find("position = [120, 880]")) << ReadFile(leg);
+    // The file still reads, and the pose's hip goes out at the new numbers:
+    // 90 degrees is their middle, 500.
+    r = RunTool("--leg '" + leg + "' solve 10 15 0");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("\"hip\":{\"deg\":90,\"position\":500}")) << r.out;
+    r = RunTool("--leg '" + leg + "' calibrate hip 45=310 135=310");
+    EXPECT_EQ("tavrin-ik: both marks have the position 310 units: the joint did not move (see tavrin-ik --help)\n",
+              r.err);
+}
+
 TEST(TavrinIkTest, CalibrateFitsTheMarksAndWritesOnlyTheirValues) {
     const std::string original = ReadFile(TAVRIN_SOURCE_DIR "/legs/example.toml");
     const std::string leg = ScratchFile("calibrate_leg", ".toml", original);
