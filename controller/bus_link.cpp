@@ -37,6 +37,8 @@ void BusLink::Close() {
     nextJoint_ = 0;
     nextCycleMs_ = 0;
     cycleDone_ = false;
+    // As if a read had just been: the first pose goes before any read.
+    lastWasRead_ = true;
     readings_ = {};
     reader_.Clear();
 }

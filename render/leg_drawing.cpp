@@ -25,6 +25,18 @@ void DrawLine(HDC dc, COLORREF colour, int x0, int y0, int x1, int y1) {
     DeleteObject(pen);
 }
 
+// Root to knee to foot, frame pixels.
+void DrawChain(HDC dc, COLORREF colour, int width, const D3DXVECTOR3& root, const D3DXVECTOR3& knee,
+               const D3DXVECTOR3& foot) {
+    HPEN pen = CreatePen(PS_SOLID, width, colour);
+    HGDIOBJ previous = SelectObject(dc, pen);
+    MoveToEx(dc, TruncateToInt(root.x), TruncateToInt(root.y), nullptr);
+    LineTo(dc, TruncateToInt(knee.x), TruncateToInt(knee.y));
+    LineTo(dc, TruncateToInt(foot.x), TruncateToInt(foot.y));
+    SelectObject(dc, previous);
+    DeleteObject(pen);
+}
+
 }  // namespace
 
 void Leg::DrawAxes() {
@@ -37,22 +49,10 @@ void Leg::DrawAxes() {
 void Leg::DrawLeg() {
     // The chain is built before every frame; without it there is nothing to draw.
     if (joints.size() < 3) return;
-    HPEN pen = CreatePen(PS_SOLID, kPenWidth, kLegColour);
-    HGDIOBJ previous = SelectObject(frontDC, pen);
-    MoveToEx(frontDC, TruncateToInt(joints[0].x), TruncateToInt(joints[0].y), nullptr);
-    LineTo(frontDC, TruncateToInt(joints[1].x), TruncateToInt(joints[1].y));
-    LineTo(frontDC, TruncateToInt(joints[2].x), TruncateToInt(joints[2].y));
-    SelectObject(frontDC, previous);
-    DeleteObject(pen);
+    DrawChain(frontDC, kLegColour, kPenWidth, joints[0], joints[1], joints[2]);
 }
 
 void Leg::DrawRealLeg(const D3DXVECTOR3& knee, const D3DXVECTOR3& foot) {
-    const D3DXVECTOR3 points[] = {rootOffset + origin, FramePoint(knee, scale, origin), FramePoint(foot, scale, origin)};
-    HPEN pen = CreatePen(PS_SOLID, kRealLegPenWidth, kRealLegColour);
-    HGDIOBJ previous = SelectObject(frontDC, pen);
-    MoveToEx(frontDC, TruncateToInt(points[0].x), TruncateToInt(points[0].y), nullptr);
-    LineTo(frontDC, TruncateToInt(points[1].x), TruncateToInt(points[1].y));
-    LineTo(frontDC, TruncateToInt(points[2].x), TruncateToInt(points[2].y));
-    SelectObject(frontDC, previous);
-    DeleteObject(pen);
+    DrawChain(frontDC, kRealLegColour, kRealLegPenWidth, rootOffset + origin, FramePoint(knee, scale, origin),
+              FramePoint(foot, scale, origin));
 }

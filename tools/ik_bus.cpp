@@ -45,8 +45,12 @@ bool Exchange(SerialPort& port, BusProtocol protocol, const std::string& request
     return false;
 }
 
-bool OpenPort(SerialPort& port, const ControllerSettings& settings, std::string& error) {
-    return port.Open(settings.port, settings.baud, error);
+// Opens the settings' port, or says why not on standard error.
+bool OpenPort(SerialPort& port, const ControllerSettings& settings) {
+    std::string error;
+    if (port.Open(settings.port, settings.baud, error)) return true;
+    std::fprintf(stderr, "tavrin-ik: %s\n", error.c_str());
+    return false;
 }
 
 int PortFailed(const ControllerSettings& settings, const std::string& error) {
@@ -58,11 +62,8 @@ int PortFailed(const ControllerSettings& settings, const std::string& error) {
 
 int BusRead(const LegSetup& setup, const ControllerSettings& settings) {
     SerialPort port;
+    if (!OpenPort(port, settings)) return kUsageError;
     std::string error;
-    if (!OpenPort(port, settings, error)) {
-        std::fprintf(stderr, "tavrin-ik: %s\n", error.c_str());
-        return kUsageError;
-    }
     const BusProtocol protocol = BusProtocolOf(settings.protocol);
     std::array<double, kJointCount> degrees{};
     int answered = 0;
@@ -102,11 +103,8 @@ int BusRead(const LegSetup& setup, const ControllerSettings& settings) {
 
 int BusProbe(const LegSetup& setup, const ControllerSettings& settings) {
     SerialPort port;
+    if (!OpenPort(port, settings)) return kUsageError;
     std::string error;
-    if (!OpenPort(port, settings, error)) {
-        std::fprintf(stderr, "tavrin-ik: %s\n", error.c_str());
-        return kUsageError;
-    }
     const BusProtocol protocol = BusProtocolOf(settings.protocol);
     std::string answering, silent;
     for (int j = 0; j < kJointCount; ++j) {

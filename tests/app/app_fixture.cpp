@@ -1,6 +1,8 @@
 #include "app_fixture.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "tests/support/pixels.h"
 
@@ -61,6 +63,14 @@ bool AppTest::Pump() {
     return true;
 }
 
+void AppTest::Press(int vk, int times) {
+    for (int i = 0; i < times; ++i) {
+        TapKey(vk);
+        ASSERT_TRUE(Pump());
+        OnLoopTurn(app.hWnd);
+    }
+}
+
 void AppTest::TapKey(int vk) {
     TavrinInjectKey(vk, true);
     TavrinInjectKey(vk, false);
@@ -90,4 +100,23 @@ PixelSet AppTest::FrontCloudPixels() const {
         }
     }
     return pixels;
+}
+
+std::string Title() {
+    char text[512];
+    int length = GetWindowTextA(app.hWnd, text, sizeof text);
+    return std::string(text, static_cast<size_t>(length > 0 ? length : 0));
+}
+
+bool TurnUntil(const std::function<bool()>& done, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    MSG msg;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        app.buffers->PresentFrame(app.hWnd);
+        OnLoopTurn(app.hWnd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }

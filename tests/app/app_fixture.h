@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -27,6 +28,12 @@ const COLORREF kWhite = 0xFFFFFF;
 
 using PixelSet = std::set<std::pair<int, int>>;
 
+// The main window's title as the window holds it.
+std::string Title();
+// Turns of the loop on the real clock (messages, a present, the loop's
+// own work) until done() holds or timeoutMs have passed.
+bool TurnUntil(const std::function<bool()>& done, int timeoutMs = 4000);
+
 // Right edge (exclusive) of the white text box that starts at x in rows
 // [top, top + 16) of dc, or x when there is none.
 int TextBoxRight(HDC dc, int x, int top);
@@ -43,6 +50,9 @@ protected:
     // the loop that has found the queue empty. Returns false on WM_QUIT.
     bool Pump();
     void TapKey(int vk);
+    // A key tapped times over, each tap pumped and followed by a turn of
+    // the loop.
+    void Press(int vk, int times = 1);
     void Mouse(UINT message, int x, int y, WPARAM flags);
     COLORREF Front(int x, int y) const { return GetPixel(app.buffers->frontDC, x, y); }
     // A hash of every pixel of the front buffer.

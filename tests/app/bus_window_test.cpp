@@ -22,24 +22,7 @@ namespace {
 
 const COLORREF kRealLegColour = RGB(0, 220, 255);
 
-std::string Title() {
-    char text[512];
-    int length = GetWindowTextA(app.hWnd, text, sizeof text);
-    return std::string(text, static_cast<size_t>(length > 0 ? length : 0));
-}
 
-bool TurnUntil(const std::function<bool()>& done, int timeoutMs = 4000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    MSG msg;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-        app.buffers->PresentFrame(app.hWnd);
-        OnLoopTurn(app.hWnd);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // lx16a servos at ids 1, 2 and 3 with the maker's positions: 125 + 750 *
 // degrees / 180, so 500 is 90 degrees and every 25 units are 6 degrees.
@@ -178,31 +161,25 @@ TEST_F(BusWindow, AMotionTaughtByHandIsFollowedRecordedAndPlayedBack) {
 TEST_F(BusWindow, CalibratingABusServoJogsItsPositionAndWritesPosition) {
     ASSERT_TRUE(TurnUntil([&] { return Title().find("3 of 3 servos answering") != std::string::npos; }));
     const std::string legFile = app.legFile;
-    auto press = [&](int key, int times = 1) {
-        for (int i = 0; i < times; ++i) {
-            TapKey(key);
-            ASSERT_TRUE(Pump());
-            OnLoopTurn(app.hWnd);
-        }
+    auto HipGoals = [&] {
+        int count = 0;
+        for (const BusRequest& r : fake.Requests()) count += r.kind == BusRequest::Goal && r.id == 2;
+        return count;
     };
-    press('C');
+    const int hipGoalsBeforeC = HipGoals();
+    Press('C');
     ASSERT_TRUE(app.calibration.active);
     EXPECT_NE(std::string::npos, Title().find("calibrating yaw: position 500, match the drawing, Enter marks 45\xb0"))
         << Title();
-    press(VK_TAB);
-    // The hip's jog starts where the drawn pose has it; the yaw's last
-    // jog may still be on its way until then.
-    ASSERT_TRUE(TurnUntil([&] {
-        for (const BusRequest& r : fake.Requests()) {
-            if (r.kind == BusRequest::Goal && r.id == 2 && r.timeMs == app.controller->moveMs) return true;
-        }
-        return false;
-    }));
+    Press(VK_TAB);
+    // The hip's jog starts where the drawn pose has it; the yaw's jog, if
+    // it went at all, went before it.
+    ASSERT_TRUE(TurnUntil([&] { return HipGoals() > hipGoalsBeforeC; }));
     const size_t before = fake.Requests().size();
-    press(VK_LEFT, 3);
+    Press(VK_LEFT, 3);
     EXPECT_EQ(497, app.calibration.pulse);
-    press(VK_RIGHT, 3);
-    press(VK_DOWN, 19);
+    Press(VK_RIGHT, 3);
+    Press(VK_DOWN, 19);
     EXPECT_EQ(310, app.calibration.pulse);
     ASSERT_TRUE(TurnUntil([&] { return fake.Servo(2).goal == 310; }));
     for (size_t i = before; i < fake.Requests().size(); ++i) {
@@ -211,14 +188,14 @@ TEST_F(BusWindow, CalibratingABusServoJogsItsPositionAndWritesPosition) {
             EXPECT_EQ(2, r.id) << "only the hip is sent";
         }
     }
-    press(VK_RETURN);  // 45 degrees at 310
-    press(VK_UP, 38);
-    press(VK_RETURN);  // 135 degrees at 690: 380 units over 90 degrees
+    Press(VK_RETURN);  // 45 degrees at 310
+    Press(VK_UP, 38);
+    Press(VK_RETURN);  // 135 degrees at 690: 380 units over 90 degrees
     ASSERT_TRUE(app.calibration.fitted) << Title();
     EXPECT_EQ(120, app.calibration.fitted->pulseAtZero);
     EXPECT_EQ(880, app.calibration.fitted->pulseAtFull);
-    press(VK_RETURN);
-    press('S');
+    Press(VK_RETURN);
+    Press('S');
     EXPECT_NE(std::string::npos, Title().find("calibration of the hip saved to " + legFile)) << Title();
     LegSetup saved;
     std::string error;
@@ -226,7 +203,7 @@ TEST_F(BusWindow, CalibratingABusServoJogsItsPositionAndWritesPosition) {
     EXPECT_EQ(120, saved.leg.servos[kHipJoint]->pulseAtZero);
     EXPECT_EQ(880, saved.leg.servos[kHipJoint]->pulseAtFull);
     EXPECT_EQ(std::optional<int>(2), saved.leg.servos[kHipJoint]->channel);
-    press('C');
+    Press('C');
     EXPECT_FALSE(app.calibration.active);
 }
 

@@ -47,12 +47,6 @@ TEST_F(LongLegWindow, ScaleStartTargetAndCloudFollowTheLeg) {
     EXPECT_EQ(kGrey, Front(400, 624));
 }
 
-// The main window's title as the window holds it.
-std::string Title() {
-    char text[512];
-    int length = GetWindowTextA(app.hWnd, text, sizeof text);
-    return std::string(text, static_cast<size_t>(length > 0 ? length : 0));
-}
 
 // A leg that reaches nothing at all: the title says so, not that the start
 // target is out of reach.

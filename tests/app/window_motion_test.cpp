@@ -36,11 +36,6 @@ void ExpectTarget(float x, float y, float z, const D3DXVECTOR3& actual) {
     EXPECT_FLOAT_EQ(z, actual.z);
 }
 
-std::string Title() {
-    char text[512];
-    int length = GetWindowTextA(app.hWnd, text, sizeof text);
-    return std::string(text, static_cast<size_t>(length > 0 ? length : 0));
-}
 
 // The command the drawn pose makes, as the fake controller records it
 // (without the carriage return that ends a group move).
@@ -50,19 +45,6 @@ std::string DrawnCommand() {
     return command;
 }
 
-// Turns of the loop until done() holds or a few seconds have passed.
-bool TurnUntil(const std::function<bool()>& done, int timeoutMs = 4000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    MSG msg;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-        app.buffers->PresentFrame(app.hWnd);
-        OnLoopTurn(app.hWnd);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 const char kServoLeg[] =
     "[servo.yaw]\nchannel = 0\n[servo.hip]\nchannel = 1\n[servo.knee]\nchannel = 2\n"
@@ -189,61 +171,54 @@ TEST(ControllerStartTest, APortThatCannotBeOpenedIsRefused) {
 TEST_F(ControllerWindow, CalibratingAJointFromTheWindowWritesItsNumbers) {
     ASSERT_TRUE(TurnUntil([&] { return !fake.Commands().empty(); }));
     const std::string legFile = app.legFile;
-    auto press = [&](int key, int times = 1) {
-        for (int i = 0; i < times; ++i) {
-            TapKey(key);
-            ASSERT_TRUE(Pump());
-            OnLoopTurn(app.hWnd);
-        }
-    };
     // Keys pressed before calibrating do not act in it.
-    press(VK_RETURN);
-    press(VK_OEM_4);
-    press('C');
+    Press(VK_RETURN);
+    Press(VK_OEM_4);
+    Press('C');
     ASSERT_TRUE(app.calibration.active);
     EXPECT_EQ("Tavrin FrontView \x97 ssc32 on " + fake.Path() + " \x97 calibrating yaw: 1500 \xb5s, match the drawing, "
               "Enter marks 45\xb0", Title());
-    press(VK_TAB);
+    Press(VK_TAB);
     EXPECT_EQ(kHipJoint, app.calibration.joint);
     EXPECT_TRUE(app.calibration.marks.empty());
     // The readout's hip row shows the pulse, and the drawing holds the hip
     // at the first reference angle, a quarter into 0..180.
     EXPECT_EQ(45, ReferenceAngle(app));
     const size_t before = fake.Commands().size();
-    press(VK_LEFT, 3);
+    Press(VK_LEFT, 3);
     EXPECT_EQ(1497, app.calibration.pulse);
-    press(VK_RIGHT, 3);
-    press(VK_DOWN, 50);
+    Press(VK_RIGHT, 3);
+    Press(VK_DOWN, 50);
     EXPECT_EQ(1000, app.calibration.pulse);
     ASSERT_TRUE(TurnUntil([&] { return fake.Commands().back().bytes == "#1P1000T100"; })) << fake.Commands().back().bytes;
     for (size_t i = before; i < fake.Commands().size(); ++i) {
         EXPECT_EQ(0u, fake.Commands()[i].bytes.rfind("#1P", 0)) << "only the hip is sent: " << fake.Commands()[i].bytes;
     }
-    press(VK_RETURN);  // 45 degrees at 1000 us
+    Press(VK_RETURN);  // 45 degrees at 1000 us
     EXPECT_EQ(135, ReferenceAngle(app));
-    press(VK_UP, 90);
-    press(VK_RETURN);  // 135 degrees at 1900 us: 10 us a degree
+    Press(VK_UP, 90);
+    Press(VK_RETURN);  // 135 degrees at 1900 us: 10 us a degree
     ASSERT_TRUE(app.calibration.fitted) << Title();
     EXPECT_EQ(550, app.calibration.fitted->pulseAtZero);
     EXPECT_EQ(2350, app.calibration.fitted->pulseAtFull);
     EXPECT_FALSE(app.calibration.fitted->invert);
     EXPECT_EQ(1450, app.calibration.pulse) << "the middle of the range with the new numbers";
     EXPECT_NE(std::string::npos, Title().find("fitted: Enter accepts, Backspace redoes")) << Title();
-    press(VK_RETURN);  // accept
+    Press(VK_RETURN);  // accept
     // The stops: 650 us is 10 degrees, 2250 us 170 degrees; the range is a
     // whole degree inside each.
-    press(VK_DOWN, 80);
-    press(VK_OEM_4);
-    press(VK_UP, 160);
-    press(VK_OEM_6);
+    Press(VK_DOWN, 80);
+    Press(VK_OEM_4);
+    Press(VK_UP, 160);
+    Press(VK_OEM_6);
     ASSERT_TRUE(app.calibration.range) << Title();
     EXPECT_EQ(11, app.calibration.range->min);
     EXPECT_EQ(169, app.calibration.range->max);
     // Leaving unsaved asks once.
-    press(VK_ESCAPE);
+    Press(VK_ESCAPE);
     EXPECT_NE(std::string::npos, Title().find("unsaved calibration: S saves, Escape again discards")) << Title();
     EXPECT_TRUE(app.calibration.active);
-    press('S');
+    Press('S');
     EXPECT_NE(std::string::npos, Title().find("calibration of the hip saved to " + legFile)) << Title();
     LegSetup saved;
     std::string error;
@@ -256,7 +231,7 @@ TEST_F(ControllerWindow, CalibratingAJointFromTheWindowWritesItsNumbers) {
     // The marks come back within a microsecond.
     EXPECT_NEAR(1000, ServoFor(*saved.leg.servos[kHipJoint], 45).microseconds, 1);
     EXPECT_NEAR(1900, ServoFor(*saved.leg.servos[kHipJoint], 135).microseconds, 1);
-    press('C');
+    Press('C');
     EXPECT_FALSE(app.calibration.active);
 }
 

@@ -38,15 +38,6 @@ ControllerSettings Settings(const BusCase& bus, const std::string& port) {
     return settings;
 }
 
-bool PollUntil(BusLink& link, const std::function<bool()>& done, int timeoutMs) {
-    const int64_t end = NowMs() + timeoutMs;
-    while (!done()) {
-        if (NowMs() >= end) return false;
-        link.Poll(NowMs());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 class BusLinkTest : public ::testing::TestWithParam<BusCase> {
 protected:

@@ -25,16 +25,6 @@ ControllerSettings SettingsFor(Protocol protocol, const std::string& port, int b
     return settings;
 }
 
-// Polls the link with the real clock until done() holds or timeoutMs pass.
-bool PollUntil(ControllerLink& link, const std::function<bool()>& done, int timeoutMs) {
-    const int64_t end = NowMs() + timeoutMs;
-    while (!done()) {
-        if (NowMs() >= end) return false;
-        link.Poll(NowMs());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 TEST(SerialPortTest, OpeningFailuresNameThePortAndTheReason) {
     SerialPort port;

@@ -7,6 +7,7 @@
 // pseudo-terminal behind the same path, as /dev/serial/by-id links do.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,19 @@
 
 // Milliseconds of the steady clock, the time the tests give the link.
 int64_t NowMs();
+
+// Polls a link (ControllerLink, BusLink) with the real clock every
+// millisecond until done() holds or timeoutMs pass.
+template <class Link>
+bool PollUntil(Link& link, const std::function<bool()>& done, int timeoutMs) {
+    const int64_t end = NowMs() + timeoutMs;
+    while (!done()) {
+        if (NowMs() >= end) return false;
+        link.Poll(NowMs());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 struct Ssc32Move {
     std::vector<ChannelPulse> pulses;
