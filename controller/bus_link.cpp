@@ -67,6 +67,7 @@ int BusLink::Servos() const {
 }
 
 int BusLink::Answering() const {
+    if (link_.Lost()) return 0;
     int count = 0;
     for (int j = 0; j < kJointCount; ++j) count += ids_[j] && readings_[j].answered;
     return count;

@@ -158,6 +158,21 @@ TEST_P(BusLinkTest, ReadsInterleaveWithADragOneAtATime) {
     EXPECT_EQ(1, most);
 }
 
+// A pulled cable: nothing is known of the servos while the port is gone;
+// once it is back they are read again and the newest pose goes out.
+TEST_P(BusLinkTest, AHangUpForgetsTheReadingsAndTheComebackReadsAgain) {
+    ASSERT_TRUE(PollUntil(link_, [&] { return ReadsWhatStands(); }, 2000));
+    fake_->HangUp();
+    ASSERT_TRUE(PollUntil(link_, [&] { return link_.Lost(); }, 3000));
+    EXPECT_EQ("controller lost, retrying", link_.Title());
+    EXPECT_EQ(0, link_.Answering());
+    const ControllerSettings settings = Settings(GetParam(), fake_->Path());
+    link_.SubmitPose(PulsesCommand(settings, {{1, 321}}));
+    fake_->ComeBack();
+    EXPECT_TRUE(PollUntil(link_, [&] { return fake_->Servo(1).goal == 321 && ReadsWhatStands(); }, 4000));
+    EXPECT_EQ(Prefix() + ", 3 of 3 servos answering", link_.Title());
+}
+
 INSTANTIATE_TEST_SUITE_P(Protocols, BusLinkTest, ::testing::ValuesIn(kBuses),
                          [](const ::testing::TestParamInfo<BusCase>& info) {
                              return std::string(ProtocolName(info.param.protocol));
