@@ -118,6 +118,7 @@ void BusLink::StartWrites(int64_t nowMs) {
     urgent_.clear();
     poseWaiting_ = false;
     lastWasRead_ = false;
+    lastWriteBytes_ = command.size();
     reader_.Sent(command);
     link_.Submit(std::move(command));
     link_.Poll(nowMs);
@@ -126,14 +127,16 @@ void BusLink::StartWrites(int64_t nowMs) {
 void BusLink::StartRead(int64_t nowMs) {
     const int joint = NextServo(nextJoint_);
     if (joint == NextServo(0)) nextCycleMs_ = nowMs + kReadPeriodMs;
-    lastWasRead_ = true;
     const std::string request = BusPositionRead(protocol_, *ids_[joint]);
     inExchange_ = true;
     exchangeJoint_ = joint;
     nextJoint_ = joint + 1;
-    // The request, its echo and the reply on the wire, then the wait.
-    exchangeEndMs_ = nowMs + ControllerLink::TransmitMs(2 * request.size() + kLongestReply, settings_.baud) +
-                     kReplyWaitMs;
+    // The command before it may still be on the wire, and the link hands
+    // the request over only after it; then the request, its echo and the
+    // reply cross the line, then the wait.
+    const size_t wire = (lastWasRead_ ? 0 : lastWriteBytes_) + 2 * request.size() + kLongestReply;
+    exchangeEndMs_ = nowMs + ControllerLink::TransmitMs(wire, settings_.baud) + kReplyWaitMs;
+    lastWasRead_ = true;
     reader_.Sent(request);
     link_.Submit(request);
     link_.Poll(nowMs);

@@ -103,6 +103,7 @@ private:
     bool cycleDone_ = false;    // a whole leg has been read once
     int64_t lastPollMs_ = 0;
     bool lastWasRead_ = false;
+    size_t lastWriteBytes_ = 0;  // the last write command, maybe still on the wire
 
     std::array<ServoReading, kJointCount> readings_{};
     uint64_t version_ = 0;
