@@ -38,15 +38,17 @@ PulseLimits Limits(const AppState& state) {
 
 bool Bus(const AppState& state) { return IsBusProtocol(state.controller->protocol); }
 
-// The selected servo alone, paced like every pose: a bus servo gets its
-// protocol's move of one servo.
+// The selected servo alone, paced like every pose.
 void SendPulse(AppState& state) {
     Calibration& c = state.calibration;
     const PulseLimits limits = Limits(state);
     c.pulse = std::clamp(c.pulse, limits.min, limits.max);
     const int id = *ServoOf(state, c.joint)->channel;
     if (state.bus) {
-        std::string command = BusMove(BusProtocolOf(state.controller->protocol), id, c.pulse, state.controller->moveMs);
+        // The lx16a's move of one servo; for the others a Sync Write to
+        // that one servo, which no servo answers: a Write's status reply
+        // would meet the next read on the wire.
+        std::string command = PulsesCommand(*state.controller, {{id, c.pulse}});
         state.lastCommand = command;
         state.bus->SubmitPose(std::move(command));
         state.bus->Poll(state.Now());

@@ -1,5 +1,7 @@
 #include "app/real_leg.h"
 
+#include <algorithm>
+
 #include "app/motion.h"
 #include "controller/commands.h"
 
@@ -41,7 +43,10 @@ RealLegStep FollowRealLeg(AppState& state) {
 void ToggleRealLeg(AppState& state) { state.showRealLeg = !state.showRealLeg; }
 
 // Torque on again holds the leg where the hand left it: the goals are the
-// positions the servos last reported, so nothing jumps.
+// positions the servos have just reported (within what they take), and
+// the drawn pose, solved for the followed target, is not sent after them:
+// it may differ (a joint pushed beyond its range, the knee bent the other
+// way), and the leg would jump to it.
 void ToggleTorque(AppState& state) {
     if (!state.bus) return;
     if (!state.teaching) {
@@ -49,15 +54,19 @@ void ToggleTorque(AppState& state) {
         state.bus->SetTorque(false);
     } else {
         state.teaching = false;
+        const PulseLimits limits = PulseLimitsOf(state.controller->protocol);
         std::vector<ChannelPulse> hold;
         for (int j = 0; j < kJointCount; ++j) {
             const ServoReading& reading = state.bus->Readings()[j];
             const std::optional<ServoSetting>& servo = state.leg->description.servos[j];
-            if (servo && servo->channel && reading.known) hold.push_back({*servo->channel, reading.position});
+            if (servo && servo->channel && reading.answered) {
+                hold.push_back({*servo->channel, std::clamp(reading.position, limits.min, limits.max)});
+            }
         }
         state.bus->SetTorque(true, hold.empty() ? std::string() : PulsesCommand(*state.controller, hold));
-        // The next drawn pose goes out even if it is the one sent before.
-        state.lastCommand.clear();
+        if (state.haveValidTarget) {
+            state.lastCommand = CommandFor(*state.controller, state.leg->description, state.leg->solved);
+        }
     }
     state.bus->Poll(state.Now());
 }

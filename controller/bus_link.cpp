@@ -39,6 +39,7 @@ void BusLink::Close() {
     cycleDone_ = false;
     // As if a read had just been: the first pose goes before any read.
     lastWasRead_ = true;
+    needTorqueOn_ = true;
     readings_ = {};
     reader_.Clear();
 }
@@ -57,9 +58,16 @@ void BusLink::SetTorque(bool on, const std::string& poseFirst) {
         pose_ = poseFirst;
     }
     poseWaiting_ = false;
+    needTorqueOn_ = false;
+    urgent_ += BusTorqueAll(protocol_, IdList(), on);
+}
+
+std::vector<int> BusLink::IdList() const {
+    std::vector<int> ids;
     for (const std::optional<int>& id : ids_) {
-        if (id) urgent_ += BusTorque(protocol_, *id, on);
+        if (id) ids.push_back(*id);
     }
+    return ids;
 }
 
 int BusLink::Servos() const {
@@ -115,6 +123,12 @@ void BusLink::EndExchange(bool answered) {
 void BusLink::StartWrites(int64_t nowMs) {
     std::string command = urgent_;
     if (poseWaiting_) command += pose_;
+    // A DYNAMIXEL starts with its torque off: the first pose after the port
+    // opens turns it on, the goal already given so that nothing jumps.
+    if (poseWaiting_ && needTorqueOn_ && torqueOn_) {
+        command += BusTorqueAll(protocol_, IdList(), true);
+        needTorqueOn_ = false;
+    }
     urgent_.clear();
     poseWaiting_ = false;
     lastWasRead_ = false;
@@ -153,7 +167,10 @@ void BusLink::Poll(int64_t nowMs) {
             ++version_;
         }
         wasLost_ = true;
+        // A read cut short starts the leg's reading over.
         inExchange_ = false;
+        nextJoint_ = 0;
+        nextCycleMs_ = 0;
         return;
     }
     if (wasLost_) {
@@ -161,6 +178,8 @@ void BusLink::Poll(int64_t nowMs) {
         // last command again; the newest pose goes after it.
         wasLost_ = false;
         reader_.Clear();
+        // The servos may have lost their power with the cable.
+        needTorqueOn_ = true;
         if (torqueOn_ && !pose_.empty()) poseWaiting_ = true;
     }
     Receive(nowMs);

@@ -9,6 +9,9 @@
 // read never holds a newer pose back by more than one exchange. A whole
 // leg is read at most ten times a second, and only while no pose waits.
 //
+// The first pose after the port opens (or comes back) also turns every
+// servo's torque on, as a DYNAMIXEL needs before it moves.
+//
 // A half-duplex adapter hands back everything sent: the reader is told
 // each command and skips its echo by what it is; a reply whose checksum or
 // CRC is wrong is counted and never used, and a servo that does not answer
@@ -19,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "controller/bus_packets.h"
 #include "controller/controller_link.h"
@@ -80,6 +84,7 @@ private:
     void StartWrites(int64_t nowMs);
     void StartRead(int64_t nowMs);
     int NextServo(int from) const;
+    std::vector<int> IdList() const;
     bool ReadDue(int64_t nowMs) const;
 
     ControllerSettings settings_;
@@ -91,6 +96,7 @@ private:
     bool wasLost_ = false;
 
     bool torqueOn_ = true;
+    bool needTorqueOn_ = true;  // the next pose turns the torque on
     std::string pose_;       // the newest pose, sent again after a lost port
     bool poseWaiting_ = false;
     std::string urgent_;     // torque commands, sent in order, never replaced

@@ -197,6 +197,25 @@ std::string BusTorque(BusProtocol protocol, int id, bool on) {
     return {};
 }
 
+std::string BusTorqueAll(BusProtocol protocol, const std::vector<int>& ids, bool on) {
+    const char value = Byte(on ? 1 : 0);
+    std::string params;
+    switch (protocol) {
+    case BusProtocol::Lx16a:
+        for (int id : ids) params += Lx16aTorque(id, on);
+        return params;
+    case BusProtocol::Dynamixel2:
+        params = Word16(kDynamixel2TorqueEnable) + Word16(1);
+        for (int id : ids) params += std::string{Byte(id), value};
+        return Dynamixel2Packet(kBroadcastId, kSyncWrite, params);
+    case BusProtocol::Sts:
+        params = {Byte(kStsTorqueEnable), Byte(1)};
+        for (int id : ids) params += std::string{Byte(id), value};
+        return StsPacket(kBroadcastId, kSyncWrite, params);
+    }
+    return {};
+}
+
 std::string BusPing(BusProtocol protocol, int id) {
     switch (protocol) {
     case BusProtocol::Lx16a: return Lx16aIdRead(id);
@@ -206,7 +225,18 @@ std::string BusPing(BusProtocol protocol, int id) {
     return {};
 }
 
-void BusReader::Sent(const std::string& request) { echo_ += request; }
+void BusReader::Sent(const std::string& request) {
+    echo_ += request;
+    recent_.push_back(request);
+    if (recent_.size() > kRecentRequests) recent_.erase(recent_.begin());
+}
+
+bool BusReader::WasSent(const std::string& frame) const {
+    for (const std::string& request : recent_) {
+        if (request.find(frame) != std::string::npos) return true;
+    }
+    return false;
+}
 
 void BusReader::Feed(const std::string& bytes) { buffer_ += bytes; }
 
@@ -300,6 +330,11 @@ bool BusReader::Next(BusReply& reply) {
             buffer_.erase(0, 1);
             continue;
         }
+        // An echo that came late, or after noise, is no answer either.
+        if (WasSent(buffer_.substr(0, static_cast<size_t>(length)))) {
+            buffer_.erase(0, static_cast<size_t>(length));
+            continue;
+        }
         if (Decode(static_cast<size_t>(length), reply)) {
             buffer_.erase(0, static_cast<size_t>(length));
             return true;
@@ -313,11 +348,11 @@ bool ReplyPosition(BusProtocol protocol, const BusReply& reply, int& position) {
     const std::string& b = reply.params;
     switch (protocol) {
     case BusProtocol::Lx16a:
-        if (b.size() != 2) return false;
+        if (reply.instruction != kLx16aPositionRead || b.size() != 2) return false;
         position = static_cast<int16_t>(At(b, 0) | (At(b, 1) << 8));
         return true;
     case BusProtocol::Dynamixel2:
-        if (b.size() != 4) return false;
+        if (reply.instruction != kDynamixel2Status || b.size() != 4) return false;
         position = static_cast<int32_t>(static_cast<uint32_t>(At(b, 0)) | (static_cast<uint32_t>(At(b, 1)) << 8) |
                                         (static_cast<uint32_t>(At(b, 2)) << 16) |
                                         (static_cast<uint32_t>(At(b, 3)) << 24));
@@ -328,6 +363,15 @@ bool ReplyPosition(BusProtocol protocol, const BusReply& reply, int& position) {
         position = (word & 0x8000) ? -(word & 0x7FFF) : word;
         return true;
     }
+    }
+    return false;
+}
+
+bool ReplyAnswersPing(BusProtocol protocol, const BusReply& reply) {
+    switch (protocol) {
+    case BusProtocol::Lx16a: return reply.instruction == kLx16aIdRead && reply.params.size() == 1;
+    case BusProtocol::Dynamixel2: return reply.instruction == kDynamixel2Status && reply.params.size() == 3;
+    case BusProtocol::Sts: return reply.params.empty();
     }
     return false;
 }

@@ -85,6 +85,10 @@ std::string BusGoals(BusProtocol protocol, const std::vector<ServoGoal>& goals, 
 // The request for one servo's present position, and whether it answered.
 std::string BusPositionRead(BusProtocol protocol, int id);
 std::string BusTorque(BusProtocol protocol, int id, bool on);
+// Every one of these servos' torque in one command that no servo answers:
+// the lx16a's load command a servo, one Sync Write for the others (a
+// unicast Write's status reply would meet the next request on the wire).
+std::string BusTorqueAll(BusProtocol protocol, const std::vector<int>& ids, bool on);
 std::string BusPing(BusProtocol protocol, int id);
 
 // ---------------------------------------------------------------------------
@@ -102,8 +106,10 @@ struct BusReply {
 
 // Finds replies in the bytes that come back. A half-duplex adapter hands
 // back what was sent before the answer: the reader is told each request
-// and skips its echo by what it is, byte for byte, never by a count. Bytes
-// that start no packet are passed over; a packet whose checksum or CRC is
+// and skips its echo by what it is, byte for byte, never by a count; a
+// whole packet equal to one of the last requests (an echo behind noise, or
+// one that came late) is passed over too. Bytes that start no packet are
+// passed over; a packet whose checksum or CRC is
 // wrong is dropped and counted, never used, and the search goes on from
 // the byte after its first.
 class BusReader {
@@ -125,18 +131,25 @@ private:
     // What the packet at the front is: its whole length, 0 while it is
     // incomplete, or -1 when the front starts none.
     long FrameLength() const;
+    // Whether a whole packet is one of the last requests' own bytes.
+    bool WasSent(const std::string& frame) const;
+    static constexpr size_t kRecentRequests = 4;
     bool Decode(size_t length, BusReply& reply);
 
     BusProtocol protocol_;
     std::string buffer_;
     std::string echo_;  // what of the requests sent has not come back yet
+    std::vector<std::string> recent_;  // the last requests sent
     size_t bad_ = 0;
 };
 
 // A reply's position in the servo's units: lx16a and dynamixel2 as
 // two's-complement words (two and four bytes), sts with bit 15 as the
-// sign. False when the parameters are not a position's.
+// sign. False when the packet is not a position's answer (a DYNAMIXEL
+// packet that is no status, an lx16a one of another command).
 bool ReplyPosition(BusProtocol protocol, const BusReply& reply, int& position);
+// Whether the packet is a servo's answer to a ping (lx16a: to the id read).
+bool ReplyAnswersPing(BusProtocol protocol, const BusReply& reply);
 // A Ping's model number (dynamixel2: two bytes), or -1 where the protocol
 // reports none.
 int ReplyModel(BusProtocol protocol, const BusReply& reply);

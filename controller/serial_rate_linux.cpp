@@ -18,5 +18,10 @@ bool SetCustomBaud(int fd, int baud) {
     return ioctl(fd, TCSETS2, &tio) == 0;
 }
 #else
-bool SetCustomBaud(int, int) { return false; }
+#include <cerrno>
+
+bool SetCustomBaud(int, int) {
+    errno = EINVAL;
+    return false;
+}
 #endif

@@ -248,7 +248,13 @@ private:
         const toml::node* protocol = nullptr;
         const toml::node* moveMs = nullptr;
         const toml::node* device = nullptr;
-        const toml::node* baud = nullptr;
+        // The rates depend on the protocol, which the keys' order may put
+        // after baud: it is looked at first (a bad one is refused below).
+        Protocol named = Protocol::Ssc32;
+        if (const toml::node* name = table->get("protocol"); name && name->as_string()) {
+            ProtocolNamed(name->as_string()->get(), named);
+        }
+        settings.baud = DefaultBaud(named);
         for (const auto& [key, value] : *table) {
             const std::string field(key.str());
             const std::string full = "controller." + field;
@@ -264,7 +270,7 @@ private:
                 if (port && !port->get().empty()) settings.port = port->get();
                 else Refuse(value, full + " must be the port's name in quotes, such as \"/dev/ttyUSB0\" or \"COM3\"");
             } else if (field == "baud") {
-                baud = &value;
+                Baud(value, full, named, settings.baud);
             } else if (field == "move_ms") {
                 moveMs = &value;
                 WholeNumber(value, full, 0, kMaxMoveMs, settings.moveMs);
@@ -280,9 +286,6 @@ private:
         }
         if (!protocol) return Refuse(node, "controller.protocol is missing: " + ProtocolNames());
         const char* name = ProtocolName(settings.protocol);
-        settings.baud = DefaultBaud(settings.protocol);
-        if (baud) Baud(*baud, "controller.baud", settings.protocol, settings.baud);
-        if (refusal_) return;
         if (device && settings.protocol != Protocol::Maestro) {
             return Refuse(*device, std::string("controller.device is for maestro only, not ") + name);
         }

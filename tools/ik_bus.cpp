@@ -112,8 +112,8 @@ int BusProbe(const LegSetup& setup, const ControllerSettings& settings) {
         if (!servo || !servo->channel) continue;
         const int id = *servo->channel;
         BusReply reply;
-        const bool got = Exchange(port, protocol, BusPing(protocol, id), id, [](const BusReply&) { return true; },
-                                  reply, error);
+        const bool got = Exchange(port, protocol, BusPing(protocol, id), id,
+                                  [&](const BusReply& r) { return ReplyAnswersPing(protocol, r); }, reply, error);
         if (!error.empty()) return PortFailed(settings, error);
         std::string entry = "{\"joint\":\"" + std::string(JointName(static_cast<Joint>(j))) + "\",\"id\":" +
                             std::to_string(id);

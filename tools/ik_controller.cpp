@@ -22,7 +22,8 @@ const int kAutoBaudRates[] = {9600, 38400, 115200};
 
 struct Options {
     std::string port;
-    int baud = 0;       // 0: the leg file's; -1: not a number
+    bool baudGiven = false;  // otherwise the leg file's
+    int baud = 0;            // -1: not a number
     std::string baudText;
     bool autoBaud = false;
     int first = 0;      // the command word
@@ -58,6 +59,7 @@ bool ReadOptions(int count, char** args, Options& options, std::string& error) {
                           value.find_first_not_of("0123456789") == std::string::npos;
             options.baud = digits ? std::stoi(value) : -1;
             options.baudText = value;
+            options.baudGiven = true;
         }
     }
     options.first = i;
@@ -72,7 +74,7 @@ bool SettingsFor(const LegSetup& setup, const Options& options, ControllerSettin
     }
     settings = *setup.controller;
     if (!options.port.empty()) settings.port = options.port;
-    if (options.baud) {
+    if (options.baudGiven) {
         if (!IsBaudRate(settings.protocol, options.baud)) {
             const bool bus = IsBusProtocol(settings.protocol);
             error = "--baud must be " + std::string(bus ? "" : "auto or ") + "one of " + BaudRateList(settings.protocol) +
@@ -140,7 +142,15 @@ int Send(const LegSetup& setup, const ControllerSettings& settings, char** xyz) 
         std::fputs((line + "\n").c_str(), stdout);
         return kOutOfReach;
     }
-    const std::string command = CommandFor(settings, setup.leg, pose);
+    std::string command = CommandFor(settings, setup.leg, pose);
+    if (IsBusProtocol(settings.protocol)) {
+        // After the goals, the torque on: a DYNAMIXEL starts without it.
+        std::vector<int> ids;
+        for (const std::optional<ServoSetting>& servo : setup.leg.servos) {
+            if (servo && servo->channel) ids.push_back(*servo->channel);
+        }
+        command += BusTorqueAll(BusProtocolOf(settings.protocol), ids, true);
+    }
     SerialPort port;
     if (!port.Open(settings.port, settings.baud, error)) return Refuse(error);
     if (!SendAll(port, command, error)) {
@@ -215,7 +225,9 @@ int Jog(const LegSetup& setup, const ControllerSettings& settings, char** args) 
                       ProtocolName(settings.protocol) + ", not " + Quote(args[1]));
     }
     // A bus servo is jogged with its protocol's move of one servo.
-    const std::string command = bus ? BusMove(BusProtocolOf(settings.protocol), *servo->channel, us, settings.moveMs)
+    const BusProtocol protocol = BusProtocolOf(settings.protocol);
+    const std::string command = bus ? BusMove(protocol, *servo->channel, us, settings.moveMs) +
+                                          BusTorqueAll(protocol, {*servo->channel}, true)
                                     : PulsesCommand(settings, {{*servo->channel, us}});
     SerialPort port;
     std::string error;

@@ -85,7 +85,10 @@ TEST_P(BusLinkTest, PosesGoOutAndPresentPositionsComeBack) {
 }
 
 TEST_P(BusLinkTest, BadRepliesAreCountedNeverUsedAndSilentServosNamed) {
+    // A zero byte before each echo: the echo behind it is still no answer
+    // (an STS read request would read as position 568).
     fake_->Echo(true);
+    fake_->NoisyEchoes(true);
     fake_->GarbleReplies(true);
     fake_->SplitReplies(true);
     ASSERT_TRUE(PollUntil(link_, [&] { return ReadsWhatStands(); }, 2000));
@@ -171,6 +174,28 @@ TEST_P(BusLinkTest, AHangUpForgetsTheReadingsAndTheComebackReadsAgain) {
     fake_->ComeBack();
     EXPECT_TRUE(PollUntil(link_, [&] { return fake_->Servo(1).goal == 321 && ReadsWhatStands(); }, 4000));
     EXPECT_EQ(Prefix() + ", 3 of 3 servos answering", link_.Title());
+}
+
+// The cable goes while a read waits for its reply: once it is back, the
+// leg is read from its first servo again.
+TEST_P(BusLinkTest, AHangUpDuringAReadStartsTheReadingOver) {
+    link_.Close();
+    const int knee = MaxChannel(GetParam().protocol);
+    BusLink onlyKnee;
+    std::string error;
+    ASSERT_TRUE(onlyKnee.Open(Settings(GetParam(), fake_->Path()), {std::nullopt, std::nullopt, knee}, error)) << error;
+    fake_->Silence(knee, true);
+    auto reads = [&] {
+        int count = 0;
+        for (const BusRequest& r : fake_->Requests()) count += r.kind == BusRequest::Read;
+        return count;
+    };
+    ASSERT_TRUE(PollUntil(onlyKnee, [&] { return reads() > 0; }, 2000));
+    fake_->HangUp();  // the knee's read is waiting for its reply
+    ASSERT_TRUE(PollUntil(onlyKnee, [&] { return onlyKnee.Lost(); }, 3000));
+    fake_->ComeBack();
+    fake_->Silence(knee, false);
+    EXPECT_TRUE(PollUntil(onlyKnee, [&] { return onlyKnee.Readings()[kKneeJoint].answered; }, 4000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, BusLinkTest, ::testing::ValuesIn(kBuses),

@@ -110,7 +110,12 @@ void FakeBus::Goal(int id, int position, int timeMs) {
 void FakeBus::Torque(int id, bool on) {
     requests.push_back({BusRequest::Torque, id, on ? 1 : 0, 0});
     auto servo = servos.find(id);
-    if (servo != servos.end()) servo->second.torque = on;
+    if (servo == servos.end()) return;
+    // A DYNAMIXEL with its torque on goes to its goal.
+    if (on && !servo->second.torque && protocol_ == BusProtocol::Dynamixel2) {
+        servo->second.present = servo->second.goal - servo->second.sag;
+    }
+    servo->second.torque = on;
 }
 
 // A servo's answer with these parameters, or nothing from a servo that is
@@ -179,6 +184,9 @@ std::string FakeBus::Dynamixel2(int id, int instruction, const std::string& para
                                                        static_cast<uint32_t>(At(params, at + 4)) << 24);
             Goal(At(params, at), value, 0);
         }
+        for (size_t at = 4; address == 64 && length == 1 && at + 2 <= params.size(); at += 2) {
+            Torque(At(params, at), At(params, at + 1) != 0);
+        }
         return {};
     }
     if (instruction == 0x02 && address == 132 && params.size() == 4) {
@@ -204,6 +212,9 @@ std::string FakeBus::Sts(int id, int instruction, const std::string& params) {
         const size_t length = At(params, 1);
         for (size_t at = 2; address == 42 && length == 6 && at + 7 <= params.size(); at += 7) {
             Goal(At(params, at), SignBit15(At(params, at + 1) | At(params, at + 2) << 8), 0);
+        }
+        for (size_t at = 2; address == 40 && length == 1 && at + 2 <= params.size(); at += 2) {
+            Torque(At(params, at), At(params, at + 1) != 0);
         }
         return {};
     }

@@ -215,6 +215,9 @@ void FakeController::ReadLoop() {
         if (got <= 0) continue;
         int64_t now = NowMs();
         pacedBytes_ += got;
+        if (echoing_ && noisyEchoes_ && write(master_, "", 1) < 0) {
+            // The program went away: nothing to echo to.
+        }
         for (ssize_t i = 0; i < got; ++i) {
             if (echoing_ && write(master_, &buffer[i], 1) < 0) {
                 // The program went away: nothing to echo to.
@@ -346,6 +349,8 @@ void FakeController::AddServo(int id, int present) {
     std::lock_guard<std::mutex> lock(mutex_);
     FakeServo servo;
     servo.goal = servo.present = present;
+    // An X-series DYNAMIXEL powers up with its torque off.
+    servo.torque = protocol_ != Protocol::Dynamixel2;
     bus_->servos[id] = servo;
 }
 
@@ -367,6 +372,11 @@ void FakeController::Sag(int id, int units) {
 void FakeController::CorruptReplies(int count) {
     std::lock_guard<std::mutex> lock(mutex_);
     bus_->corruptReplies = count;
+}
+
+void FakeController::NoisyEchoes(bool noisy) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    noisyEchoes_ = noisy;
 }
 
 void FakeController::GarbleReplies(bool garble) {

@@ -90,6 +90,9 @@ public:
     // The next count replies say another position and have a wrong
     // checksum or CRC.
     void CorruptReplies(int count);
+    // A zero byte before the echo of what was read, as a line switching
+    // direction may give.
+    void NoisyEchoes(bool noisy);
     // Noise before every reply, and replies written in two pieces.
     void GarbleReplies(bool garble);
     void SplitReplies(bool split);
@@ -152,6 +155,7 @@ private:
 
     std::unique_ptr<FakeBus> bus_;
     bool garbleReplies_ = false;
+    bool noisyEchoes_ = false;
     bool splitReplies_ = false;
 
     std::thread reader_;

@@ -108,6 +108,8 @@ TEST(TavrinIkSendTest, MistakesAreOneLineAndExitTwo) {
         {"--leg " + maestro + " --baud auto probe", "--baud auto is for ssc32: the Maestro finds the baud rate itself"},
         {"--leg " + maestro + " --baud 4800 probe",
          "--baud must be auto or one of 9600, 19200, 38400, 57600, 115200, not '4800'"},
+        {"--leg " + maestro + " --baud 0 probe",
+         "--baud must be auto or one of 9600, 19200, 38400, 57600, 115200, not '0'"},
         {"--leg " + maestro + " --baud auto send 1 2 3", "send needs a baud rate, not --baud auto"},
         {"--leg " + maestro + " send 1 2", "send needs X Y Z"},
         {"--leg " + maestro + " send 1 2 x", "not a finite number: 'x'"},

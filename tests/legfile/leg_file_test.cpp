@@ -175,6 +175,12 @@ const BadFile kBadControllers[] = {
      ":1: [controller] has nothing to drive: no [servo.JOINT] has a channel"},
     {"[controller]\nprotocol = \"ssc32\"\nbaud = 4800\n[servo.hip]\nchannel = 1\n",
      ":3: controller.baud must be one of 9600, 19200, 38400, 57600, 115200, not 4800"},
+    // The rate is checked where it stands, before a later mistake.
+    {"[controller]\nbaud = 4800\nprotocol = \"ssc32\"\nspeed = 3\n",
+     ":2: controller.baud must be one of 9600, 19200, 38400, 57600, 115200, not 4800"},
+    {"[controller]\nbaud = 9600\nprotocol = \"sts\"\n[servo.hip]\nid = 1\n",
+     ":2: controller.baud must be one of 38400, 57600, 76800, 115200, 128000, 250000, 500000, 1000000 for sts, not "
+     "9600"},
     {"[controller]\nprotocol = \"ssc32\"\nbaud = 9600.0\n",
      ":3: controller.baud must be one of 9600, 19200, 38400, 57600, 115200, not a fraction"},
     {"[controller]\nprotocol = \"ssc32\"\ndevice = 12\n[servo.hip]\nchannel = 1\n",
