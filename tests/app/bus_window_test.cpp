@@ -153,6 +153,15 @@ TEST_F(BusWindow, AMotionTaughtByHandIsFollowedRecordedAndPlayedBack) {
     EXPECT_NEAR(550, fake.Servo(1).goal, 5);
     EXPECT_NEAR(475, fake.Servo(2).goal, 5);
     EXPECT_NEAR(400, fake.Servo(3).goal, 5);
+
+    // Leaving with the torque off leaves it off, and standard error says so.
+    TapKey('T');
+    ASSERT_TRUE(Pump());
+    ASSERT_TRUE(TurnUntil([&] { return !fake.Servo(1).torque; }));
+    ::testing::internal::CaptureStderr();
+    CloseController(app);
+    EXPECT_EQ("tavrin: the servos' torque is still off: the leg holds nothing until it is turned on\n",
+              ::testing::internal::GetCapturedStderr());
 }
 
 // C with bus servos: the arrows jog the selected servo's position by 1 and
