@@ -119,8 +119,9 @@ TEST_F(BusWindow, AMotionTaughtByHandIsFollowedRecordedAndPlayedBack) {
             << "the target did not follow to " << foot.x << ", " << foot.y << ", " << foot.z;
         EXPECT_EQ(foot.z, app.leg->target.z);
     }
-    for (size_t i = goalsBefore; i < fake.Requests().size(); ++i) {
-        EXPECT_NE(BusRequest::Goal, fake.Requests()[i].kind) << "a goal went out with the torque off";
+    const std::vector<BusRequest> taught = fake.Requests();
+    for (size_t i = goalsBefore; i < taught.size(); ++i) {
+        EXPECT_NE(BusRequest::Goal, taught[i].kind) << "a goal went out with the torque off";
     }
     TapKey('R');
     ASSERT_TRUE(Pump());
@@ -191,8 +192,9 @@ TEST_F(BusWindow, CalibratingABusServoJogsItsPositionAndWritesPosition) {
     Press(VK_DOWN, 19);
     EXPECT_EQ(310, app.calibration.pulse);
     ASSERT_TRUE(TurnUntil([&] { return fake.Servo(2).goal == 310; }));
-    for (size_t i = before; i < fake.Requests().size(); ++i) {
-        const BusRequest& r = fake.Requests()[i];
+    const std::vector<BusRequest> requests = fake.Requests();
+    for (size_t i = before; i < requests.size(); ++i) {
+        const BusRequest& r = requests[i];
         if (r.kind == BusRequest::Goal) {
             EXPECT_EQ(2, r.id) << "only the hip is sent";
         }
