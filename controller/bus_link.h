@@ -6,8 +6,10 @@
 // One exchange at a time is on the line: a read request, then its reply or
 // its time running out. A pose or a torque command that comes meanwhile
 // waits for that one exchange and then goes before any further read, so a
-// read never holds a newer pose back by more than one exchange. A whole
-// leg is read at most ten times a second, and only while no pose waits.
+// read never holds a newer pose back by more than one exchange. During a
+// drag, poses and reads take turns: one read after each pose, so that the
+// real leg is seen while it moves. A whole leg is read at most ten times a
+// second.
 //
 // The first pose after the port opens (or comes back) also turns every
 // servo's torque on, as a DYNAMIXEL needs before it moves.
