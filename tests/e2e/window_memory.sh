@@ -16,14 +16,17 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 
 rss() { awk '/^VmRSS/ {print $2}' "/proc/$app_pid/status"; }
 start=$(rss) half=
-# 500 moves, then a pause of three milliseconds: bursts far beyond any real
-# device (still some 150,000 moves a second), paced so that the test
-# measures the program, not a backlog of events queued in its X library. At
-# one millisecond a busy machine let that queue grow by megabytes at
-# random, in the second half as often as in the first.
+# 500 moves, then a pause of ten milliseconds: bursts far beyond any real
+# device (still some 50,000 moves a second, fifty times a gaming mouse),
+# paced so that the test measures the program, not a backlog of events
+# queued in its X and SDL libraries, which keep the memory of their deepest
+# queue. A backlog is what the program cannot take while the machine
+# descheduled it: at one and at three milliseconds a busy machine let that
+# queue grow by a megabyte or more at random, in the second half as often
+# as in the first.
 while read -r what count _; do
   [ "$what" = moves ] && [ "$count" -eq 500000 ] && half=$(rss)
-done < <("$xtest_motion" 1000000 "$((X + 50))" "$((Y + 50))" 600 700 500 100000 3000)
+done < <("$xtest_motion" 1000000 "$((X + 50))" "$((Y + 50))" 600 700 500 100000 10000)
 sleep 1
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended during the moves"
 end=$(rss)
