@@ -19,10 +19,12 @@ struct BusCase {
     int baud;
 };
 
+// STS at 250,000 baud, a rate with no termios constant: the port is set
+// through termios2 (tavrin-ik's tests use its 1,000,000).
 const BusCase kBuses[] = {
     {Protocol::Lx16a, 115200},
     {Protocol::Dynamixel2, 57600},
-    {Protocol::Sts, 1000000},
+    {Protocol::Sts, 250000},
 };
 
 // Yaw, hip and knee at ids 1, 2 and 253 (252 for DYNAMIXEL, its last).
