@@ -276,23 +276,37 @@ public:
     }
 
     // Standard output of the program under Wine, without carriage returns.
+    // A port that the previous program's Wine process has not let go of
+    // yet cannot be opened, and nothing is sent: that run is made again.
     std::string Run(const std::string& exe, const std::string& args) {
+        const std::string errPath = ScratchPath("wine_stderr.txt");
         // A program that would wait for ever is ended, with no output.
-        std::string command = "timeout -k 5 60 " + wine_ + " '" + exe + "' " + args + " 2>/dev/null | tr -d '\\r'";
+        std::string command = "timeout -k 5 60 " + wine_ + " '" + exe + "' " + args + " 2>'" + errPath +
+                              "' | tr -d '\\r'";
         std::string out;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-            pclose(pipe);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            out.clear();
+            if (FILE* pipe = popen(command.c_str(), "r")) {
+                char buffer[4096];
+                size_t n;
+                while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+                pclose(pipe);
+            }
+            if (!out.empty() || ReadFile(errPath).find("cannot open the port") == std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
+        lastError_ = ReadFile(errPath);
         return out;
     }
+
+    // What the last run wrote on standard error.
+    const std::string& LastError() const { return lastError_; }
 
 private:
     std::string prefix_;
     std::string wine_;
     std::string link_;
+    std::string lastError_;
 };
 
 // The same 40/65 leg on bus servos at ids 1, 2 and 3, each protocol's
@@ -445,7 +459,7 @@ TEST(TavrinIkWindowsTest, TheWindowsBuildSendsAndProbesTheSame) {
             ToolRun expected = RunTool("--leg " + nativeLeg + " " + command);
             EXPECT_NE("", expected.out) << expected.err;
             EXPECT_EQ(expected.out, windowsBuild.Run(TAVRIN_WINDOWS_IK_PATH, "--leg '" + windowsLeg + "' " + command))
-                << ProtocolName(protocol) << " " << command;
+                << ProtocolName(protocol) << " " << command << ": " << windowsBuild.LastError();
         }
         windows.WaitFor([&] { return windows.Bytes().size() >= native.Bytes().size(); }, 2000);
         EXPECT_EQ(HexPairs(native.Bytes()), HexPairs(windows.Bytes())) << ProtocolName(protocol);
