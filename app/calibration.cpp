@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/leg_output.h"
 #include "controller/commands.h"
 #include "legfile/leg_file.h"
 #include "legfile/leg_file_edit.h"
@@ -43,22 +44,12 @@ void SendPulse(AppState& state) {
     Calibration& c = state.calibration;
     const PulseLimits limits = Limits(state);
     c.pulse = std::clamp(c.pulse, limits.min, limits.max);
-    const int id = *ServoOf(state, c.joint)->channel;
-    if (state.bus) {
-        // The lx16a's move of one servo; for the others a Sync Write to
-        // that one servo, which no servo answers: a Write's status reply
-        // would meet the next read on the wire.
-        std::string command = PulsesCommand(*state.controller, {{id, c.pulse}});
-        state.lastCommand = command;
-        state.bus->SubmitPose(std::move(command));
-        state.bus->Poll(state.Now());
-        return;
-    }
-    if (!state.link) return;
-    std::string command = PulsesCommand(*state.controller, {{id, c.pulse}});
+    // For bus servos: the lx16a's move of one servo, for the others a Sync
+    // Write to that one servo, which no servo answers (a Write's status
+    // reply would meet the next read on the wire).
+    std::string command = PulsesCommand(*state.controller, {{*ServoOf(state, c.joint)->channel, c.pulse}});
     state.lastCommand = command;
-    state.link->Submit(std::move(command));
-    state.link->Poll(state.Now());
+    SubmitCommand(state, std::move(command));
 }
 
 std::string Degrees(int angle) { return std::to_string(angle) + "\xb0"; }

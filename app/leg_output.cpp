@@ -36,13 +36,17 @@ void SendDrawnPose(AppState& state) {
     std::string command = CommandFor(*state.controller, state.leg->description, state.leg->solved);
     if (command == state.lastCommand) return;
     state.lastCommand = command;
+    SubmitCommand(state, std::move(command));
+}
+
+void SubmitCommand(AppState& state, std::string command) {
     if (state.bus) {
         state.bus->SubmitPose(std::move(command));
         state.bus->Poll(state.Now());
-        return;
+    } else if (state.link) {
+        state.link->Submit(std::move(command));
+        state.link->Poll(state.Now());
     }
-    state.link->Submit(std::move(command));
-    state.link->Poll(state.Now());
 }
 
 bool PollController(AppState& state) {

@@ -20,6 +20,10 @@ void HandOnDrawnPose(HWND window, AppState& state);
 // pose again, so nothing new goes out.
 void SendDrawnPose(AppState& state);
 
+// Hands a command to the bus link or the controller link, newest first,
+// and lets it go out when pacing allows.
+void SubmitCommand(AppState& state, std::string command);
+
 // What is due on the link at the loop's turn; true when its lost or found
 // state changed, so that the title must say so.
 bool PollController(AppState& state);

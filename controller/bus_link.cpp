@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "text/quote.h"
-
 namespace {
 
 // The longest reply any read here gets (a DYNAMIXEL status with four bytes
@@ -98,8 +96,8 @@ void BusLink::Receive(int64_t nowMs) {
         int position = 0;
         if (!inExchange_ || reply.id != *ids_[exchangeJoint_] || !ReplyPosition(protocol_, reply, position)) continue;
         ServoReading& reading = readings_[exchangeJoint_];
-        if (!reading.answered || !reading.known || reading.position != position) ++version_;
-        reading = {true, true, position};
+        if (!reading.answered || reading.position != position) ++version_;
+        reading = {true, position};
         EndExchange(true);
     }
 }
@@ -214,9 +212,9 @@ int64_t BusLink::NextWakeMs() const {
 }
 
 std::string BusLink::Title() const {
-    if (link_.Lost()) return "controller lost, retrying";
-    std::string title = std::string(ProtocolName(settings_.protocol)) + " on " + Printable(settings_.port, kShownPortLength);
-    if (!cycleDone_) return title;
+    // The link's own: the protocol and port, or that it is lost.
+    std::string title = link_.Title();
+    if (link_.Lost() || !cycleDone_) return title;
     title += ", " + std::to_string(Answering()) + " of " + std::to_string(Servos()) + " servos answering";
     std::string silent;
     for (int j = 0; j < kJointCount; ++j) {

@@ -34,8 +34,7 @@
 // What one joint's servo last said.
 struct ServoReading {
     bool answered = false;  // its last read was answered
-    bool known = false;     // position holds an answer, however old
-    int position = 0;       // in the servo's own units
+    int position = 0;       // then, in the servo's own units
 };
 
 class BusLink {
@@ -68,7 +67,6 @@ public:
     int64_t NextWakeMs() const;
 
     bool Lost() const { return link_.Lost(); }
-    bool Active() const { return active_; }
     const std::array<ServoReading, kJointCount>& Readings() const { return readings_; }
     // Goes up by one whenever a reading changes, for redrawing.
     uint64_t ReadingsVersion() const { return version_; }

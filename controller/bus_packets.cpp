@@ -85,6 +85,19 @@ constexpr long kLongestPacket = 1024;
 
 }  // namespace
 
+namespace {
+
+// A Sync Write (0x83) to the broadcast id: where and how many bytes, then
+// each servo's id and its bytes. No servo answers one.
+std::string Dynamixel2SyncWrite(int address, int length, const std::string& entries) {
+    return Dynamixel2Packet(kBroadcastId, kSyncWrite, Word16(address) + Word16(length) + entries);
+}
+std::string StsSyncWrite(int address, int length, const std::string& entries) {
+    return StsPacket(kBroadcastId, kSyncWrite, std::string{Byte(address), Byte(length)} + entries);
+}
+
+}  // namespace
+
 std::string Lx16aPacket(int id, int command, const std::string& params) {
     std::string p = {Byte(0x55), Byte(0x55), Byte(id), Byte(static_cast<int>(params.size()) + 3), Byte(command)};
     p += params;
@@ -123,9 +136,9 @@ std::string Dynamixel2Torque(int id, bool on) {
     return Dynamixel2Packet(id, kWrite, Word16(kDynamixel2TorqueEnable) + std::string(1, Byte(on ? 1 : 0)));
 }
 std::string Dynamixel2GoalPositions(const std::vector<ServoGoal>& goals) {
-    std::string params = Word16(kDynamixel2GoalPosition) + Word16(4);
-    for (const ServoGoal& g : goals) params += Byte(g.id) + Word32(g.position);
-    return Dynamixel2Packet(kBroadcastId, kSyncWrite, params);
+    std::string entries;
+    for (const ServoGoal& g : goals) entries += Byte(g.id) + Word32(g.position);
+    return Dynamixel2SyncWrite(kDynamixel2GoalPosition, 4, entries);
 }
 std::string Dynamixel2GoalPosition(int id, int position) {
     return Dynamixel2Packet(id, kWrite, Word16(kDynamixel2GoalPosition) + Word32(position));
@@ -148,9 +161,9 @@ std::string StsGoalBlock(int position) {
     return Word16(word) + Word16(0) + Word16(0);
 }
 std::string StsGoalPositions(const std::vector<ServoGoal>& goals) {
-    std::string params = {Byte(kStsGoalPosition), Byte(kStsGoalBlock)};
-    for (const ServoGoal& g : goals) params += Byte(g.id) + StsGoalBlock(g.position);
-    return StsPacket(kBroadcastId, kSyncWrite, params);
+    std::string entries;
+    for (const ServoGoal& g : goals) entries += Byte(g.id) + StsGoalBlock(g.position);
+    return StsSyncWrite(kStsGoalPosition, kStsGoalBlock, entries);
 }
 std::string StsGoalPosition(int id, int position) {
     return StsPacket(id, kWrite, std::string(1, Byte(kStsGoalPosition)) + StsGoalBlock(position));
@@ -188,32 +201,16 @@ std::string BusPositionRead(BusProtocol protocol, int id) {
     return {};
 }
 
-std::string BusTorque(BusProtocol protocol, int id, bool on) {
-    switch (protocol) {
-    case BusProtocol::Lx16a: return Lx16aTorque(id, on);
-    case BusProtocol::Dynamixel2: return Dynamixel2Torque(id, on);
-    case BusProtocol::Sts: return StsTorque(id, on);
-    }
-    return {};
-}
-
 std::string BusTorqueAll(BusProtocol protocol, const std::vector<int>& ids, bool on) {
-    const char value = Byte(on ? 1 : 0);
-    std::string params;
-    switch (protocol) {
-    case BusProtocol::Lx16a:
-        for (int id : ids) params += Lx16aTorque(id, on);
-        return params;
-    case BusProtocol::Dynamixel2:
-        params = Word16(kDynamixel2TorqueEnable) + Word16(1);
-        for (int id : ids) params += std::string{Byte(id), value};
-        return Dynamixel2Packet(kBroadcastId, kSyncWrite, params);
-    case BusProtocol::Sts:
-        params = {Byte(kStsTorqueEnable), Byte(1)};
-        for (int id : ids) params += std::string{Byte(id), value};
-        return StsPacket(kBroadcastId, kSyncWrite, params);
+    if (protocol == BusProtocol::Lx16a) {
+        std::string all;
+        for (int id : ids) all += Lx16aTorque(id, on);
+        return all;
     }
-    return {};
+    std::string entries;
+    for (int id : ids) entries += std::string{Byte(id), Byte(on ? 1 : 0)};
+    return protocol == BusProtocol::Dynamixel2 ? Dynamixel2SyncWrite(kDynamixel2TorqueEnable, 1, entries)
+                                               : StsSyncWrite(kStsTorqueEnable, 1, entries);
 }
 
 std::string BusPing(BusProtocol protocol, int id) {

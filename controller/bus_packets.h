@@ -82,9 +82,8 @@ std::string BusMove(BusProtocol protocol, int id, int position, int timeMs);
 // Every servo's goal as one command: one move-with-time per servo for the
 // lx16a, one Sync Write for the others.
 std::string BusGoals(BusProtocol protocol, const std::vector<ServoGoal>& goals, int timeMs);
-// The request for one servo's present position, and whether it answered.
+// The request for one servo's present position.
 std::string BusPositionRead(BusProtocol protocol, int id);
-std::string BusTorque(BusProtocol protocol, int id, bool on);
 // Every one of these servos' torque in one command that no servo answers:
 // the lx16a's load command a servo, one Sync Write for the others (a
 // unicast Write's status reply would meet the next request on the wire).
@@ -109,9 +108,9 @@ struct BusReply {
 // and skips its echo by what it is, byte for byte, never by a count; a
 // whole packet equal to one of the last requests (an echo behind noise, or
 // one that came late) is passed over too. Bytes that start no packet are
-// passed over; a packet whose checksum or CRC is
-// wrong is dropped and counted, never used, and the search goes on from
-// the byte after its first.
+// passed over; a packet whose checksum or CRC is wrong is dropped and
+// counted, never used, and the search goes on from the byte after its
+// first.
 class BusReader {
 public:
     explicit BusReader(BusProtocol protocol) : protocol_(protocol) {}

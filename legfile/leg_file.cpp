@@ -248,8 +248,9 @@ private:
         const toml::node* protocol = nullptr;
         const toml::node* moveMs = nullptr;
         const toml::node* device = nullptr;
-        // The rates depend on the protocol, which the keys' order may put
-        // after baud: it is looked at first (a bad one is refused below).
+        // The rates and the longest move depend on the protocol, which the
+        // keys' order may put after them: it is looked at first (a bad one
+        // is refused below).
         Protocol named = Protocol::Ssc32;
         if (const toml::node* name = table->get("protocol"); name && name->as_string()) {
             ProtocolNamed(name->as_string()->get(), named);
@@ -273,7 +274,7 @@ private:
                 Baud(value, full, named, settings.baud);
             } else if (field == "move_ms") {
                 moveMs = &value;
-                WholeNumber(value, full, 0, kMaxMoveMs, settings.moveMs);
+                WholeNumber(value, full, 0, named == Protocol::Lx16a ? kMaxLx16aMoveMs : kMaxMoveMs, settings.moveMs);
             } else if (field == "device") {
                 device = &value;
                 int number = 0;
@@ -291,10 +292,6 @@ private:
         }
         if (moveMs && settings.protocol != Protocol::Ssc32 && settings.protocol != Protocol::Lx16a) {
             return Refuse(*moveMs, std::string("controller.move_ms is for ssc32 and lx16a only, not ") + name);
-        }
-        if (moveMs && settings.protocol == Protocol::Lx16a) {
-            WholeNumber(*moveMs, "controller.move_ms", 0, kMaxLx16aMoveMs, settings.moveMs);
-            if (refusal_) return;
         }
         setup_.controller = settings;
     }

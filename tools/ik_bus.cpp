@@ -3,12 +3,12 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
 
 #include "controller/serial_port.h"
 #include "text/number_text.h"
 #include "text/quote.h"
 #include "tools/exit_status.h"
+#include "tools/ik_port.h"
 
 namespace {
 
@@ -21,14 +21,7 @@ constexpr int kBusAnswerMs = 100;
 bool Exchange(SerialPort& port, BusProtocol protocol, const std::string& request, int id,
               const std::function<bool(const BusReply&)>& accepts, BusReply& reply, std::string& error) {
     port.DiscardInput();
-    size_t written = 0;
-    while (written < request.size()) {
-        const long taken = port.Write(request.data() + written, request.size() - written, error);
-        if (taken < 0) return false;
-        written += static_cast<size_t>(taken);
-        if (written < request.size()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!port.Drain(error)) return false;
+    if (!SendAll(port, request, error)) return false;
     BusReader reader(protocol);
     reader.Sent(request);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusAnswerMs);
@@ -40,7 +33,7 @@ bool Exchange(SerialPort& port, BusProtocol protocol, const std::string& request
         while (reader.Next(reply)) {
             if (reply.id == id && accepts(reply)) return true;
         }
-        if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (got == 0) Pause();
     }
     return false;
 }
@@ -51,11 +44,6 @@ bool OpenPort(SerialPort& port, const ControllerSettings& settings) {
     if (port.Open(settings.port, settings.baud, error)) return true;
     std::fprintf(stderr, "tavrin-ik: %s\n", error.c_str());
     return false;
-}
-
-int PortFailed(const ControllerSettings& settings, const std::string& error) {
-    std::fprintf(stderr, "tavrin-ik: %s: %s\n", Printable(settings.port, kShownPortLength).c_str(), error.c_str());
-    return kNotDone;
 }
 
 }  // namespace
@@ -78,7 +66,7 @@ int BusRead(const LegSetup& setup, const ControllerSettings& settings) {
                          Exchange(port, protocol, BusPositionRead(protocol, *servo->channel), *servo->channel,
                                   [&](const BusReply& r) { return ReplyPosition(protocol, r, position); }, reply,
                                   error);
-        if (!error.empty()) return PortFailed(settings, error);
+        if (!error.empty()) return PortFailed(settings.port, error);
         if (!got) {
             every = false;
             line += "null";
@@ -114,7 +102,7 @@ int BusProbe(const LegSetup& setup, const ControllerSettings& settings) {
         BusReply reply;
         const bool got = Exchange(port, protocol, BusPing(protocol, id), id,
                                   [&](const BusReply& r) { return ReplyAnswersPing(protocol, r); }, reply, error);
-        if (!error.empty()) return PortFailed(settings, error);
+        if (!error.empty()) return PortFailed(settings.port, error);
         std::string entry = "{\"joint\":\"" + std::string(JointName(static_cast<Joint>(j))) + "\",\"id\":" +
                             std::to_string(id);
         const int model = got ? ReplyModel(protocol, reply) : -1;

@@ -3,13 +3,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "controller/commands.h"
 #include "controller/serial_port.h"
 #include "tools/exit_status.h"
 #include "tools/ik_bus.h"
+#include "tools/ik_port.h"
 #include "tools/ik_solve_line.h"
 #include "tools/ik_text.h"
 
@@ -113,22 +113,6 @@ std::string JsonString(const std::string& text) {
     return quoted + "\"";
 }
 
-void Pause() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-// Hands the whole of bytes to the port and waits until it has gone out.
-bool SendAll(SerialPort& port, const std::string& bytes, std::string& error) {
-    size_t written = 0;
-    while (written < bytes.size()) {
-        long taken = port.Write(bytes.data() + written, bytes.size() - written, error);
-        if (taken < 0) return false;
-        written += static_cast<size_t>(taken);
-        if (written < bytes.size()) Pause();
-    }
-    return port.Drain(error);
-}
-
 int Send(const LegSetup& setup, const ControllerSettings& settings, char** xyz) {
     std::vector<float> v;
     std::string error;
@@ -154,8 +138,7 @@ int Send(const LegSetup& setup, const ControllerSettings& settings, char** xyz) 
     SerialPort port;
     if (!port.Open(settings.port, settings.baud, error)) return Refuse(error);
     if (!SendAll(port, command, error)) {
-        std::fprintf(stderr, "tavrin-ik: %s: %s\n", Printable(settings.port, kShownPortLength).c_str(), error.c_str());
-        return kNotDone;
+        return PortFailed(settings.port, error);
     }
     const std::string sent = settings.protocol == Protocol::Ssc32 ? JsonString(command) : JsonString(HexPairs(command));
     line.insert(line.size() - 1, ",\"sent\":" + sent);
@@ -233,8 +216,7 @@ int Jog(const LegSetup& setup, const ControllerSettings& settings, char** args) 
     std::string error;
     if (!port.Open(settings.port, settings.baud, error)) return Refuse(error);
     if (!SendAll(port, command, error)) {
-        std::fprintf(stderr, "tavrin-ik: %s: %s\n", Printable(settings.port, kShownPortLength).c_str(), error.c_str());
-        return kNotDone;
+        return PortFailed(settings.port, error);
     }
     const std::string sent = settings.protocol == Protocol::Ssc32 ? JsonString(command) : JsonString(HexPairs(command));
     std::printf("{\"joint\":\"%s\",\"%s\":%d,\"sent\":%s}\n", JointName(joint), bus ? "position" : "us", us,
