@@ -69,6 +69,11 @@ show_on_wayland() {
   [ -n "$shown" ] || fail "$*: the window never showed on Wayland"
   sleep 0.5
   import -window "$output" "$work/$name.png" 2>/dev/null || fail "$*: screenshot on the scale 2 output failed"
+  # The corners again, from the screenshot that is compared: Weston may
+  # still have been placing the window when the axes first showed.
+  read -r red2_x red2_y <<<"$(corner_of "$work/$name.png" FF0000)"
+  read -r blue2_x blue2_y <<<"$(corner_of "$work/$name.png" 0000FF)"
+  [ -n "$red2_y" ] && [ -n "$blue2_x" ] || fail "$*: the axes went from the scale 2 output"
   left=$((blue2_x - 2 * blue_x)) top=$((red2_y - 2 * red_y))
 }
 
