@@ -141,6 +141,9 @@ TEST_F(BusWindow, AMotionTaughtByHandIsFollowedRecordedAndPlayedBack) {
     TapKey('P');
     ASSERT_TRUE(Pump());
     ASSERT_TRUE(TurnUntil([&] { return !app.player.Playing(); }));
+    // The turn that ended the playback has posted the redraw that solves
+    // its last target; the pose is read once that has been handled.
+    ASSERT_TRUE(Pump());
     // One move with time a servo, ten bytes each, the position at 5 and 6.
     const std::string last = CommandFor(*app.controller, app.leg->description, app.leg->solved);
     ASSERT_EQ(30u, last.size());
@@ -149,7 +152,7 @@ TEST_F(BusWindow, AMotionTaughtByHandIsFollowedRecordedAndPlayedBack) {
     };
     ASSERT_TRUE(TurnUntil([&] {
         return fake.Servo(1).goal == sent(0) && fake.Servo(2).goal == sent(1) && fake.Servo(3).goal == sent(2);
-    }));
+    })) << "the servos did not reach the last pose drawn";
     // Within a degree (4.2 units) and its rounding of the pose taught.
     EXPECT_NEAR(550, fake.Servo(1).goal, 5);
     EXPECT_NEAR(475, fake.Servo(2).goal, 5);
