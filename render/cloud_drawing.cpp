@@ -1,11 +1,17 @@
-// The reachable cloud into the workspace buffer: one SetPixel for every
-// pixel that some point of the list falls on. A grid step is 0.75 pixel at
-// any leg's scale (reach / 500 units at 375 / reach pixels per unit), so
-// neighbouring points of a grid row often share a pixel; such a point is
-// not set again, and the buffer ends up the same. A band of pixel rows
-// starts a row afresh, so plotting bands side by side sets the same pixels.
+// The reachable cloud into the workspace buffer: every pixel that some
+// point of the list falls on, in the cloud's colour. A grid step is 0.75
+// pixel at any leg's scale (reach / 500 units at 375 / reach pixels per
+// unit), so a run of neighbouring points in a grid row falls on columns
+// that each equal the one before or exceed it by one, and covers every
+// column between its ends: such a run is one span, filled in one call
+// instead of one SetPixel a point. A list of any other shape only makes
+// more, shorter spans; the pixels are those of one SetPixel a point. A
+// band of pixel rows starts a row afresh, so plotting bands side by side
+// sets the same pixels.
 #include <atomic>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -24,6 +30,41 @@ namespace {
 
 const COLORREF kCloudColour = 0x142000;  // dark green
 
+// No bitmap is this wide or tall: a span is cut to it before it reaches
+// GDI, whose coordinates do not go much further (2^27 on Windows).
+constexpr int kFarthestPixel = 1 << 24;
+
+// The columns [first, last] of pixel row y, in the brush selected (the
+// cloud's) and the null pen, which leaves a rectangle one pixel short on
+// the right and at the bottom. A lone pixel is a SetPixel, the cheaper call.
+void FillColumns(HDC dc, int first, int last, int y) {
+    if (last < 0 || first > kFarthestPixel) return;
+    if (first == last) {
+        SetPixel(dc, first, y, kCloudColour);
+        return;
+    }
+    first = first < 0 ? 0 : first;
+    last = last > kFarthestPixel ? kFarthestPixel : last;
+    Rectangle(dc, first, y, last + 2, y + 2);
+}
+
+// A span of columns being gathered along one pixel row.
+struct Span {
+    int first;
+    int last;
+    // Takes the next point's column: the span grows while it stays on the
+    // last column or steps one on; anything else fills it and starts anew.
+    void Take(int column, HDC dc, int y) {
+        const int64_t step = int64_t{column} - last;
+        if (step == 0 || step == 1) {
+            last = column;
+            return;
+        }
+        FillColumns(dc, first, last, y);
+        first = last = column;
+    }
+};
+
 #ifdef TAVRIN_CLOUD_SSE2
 static_assert(sizeof(D3DXVECTOR3) == 3 * sizeof(float), "points are packed x, y, z");
 
@@ -31,15 +72,15 @@ static_assert(sizeof(D3DXVECTOR3) == 3 * sizeof(float), "points are packed x, y,
 // time, while all four do: their columns are computed side by side with the
 // same float steps (packed multiply and add round each lane as the scalar
 // ones do, and the packed truncation gives INT_MIN for every value that
-// TruncateToInt maps to INT_MIN), and a column is set when it differs from
-// the one left of it. Returns the first point it did not take; `previous`
-// is then the column of the point before it.
-size_t PlotFourAtATime(const D3DXVECTOR3* points, size_t i, size_t count, float y, int py, PixelAxis x, int& previous,
-                       HDC dc) {
+// TruncateToInt maps to INT_MIN). Four that each stay on the column before
+// or step one on just extend the span; others go to it one by one. Returns
+// the first point it did not take.
+size_t SpanFourAtATime(const D3DXVECTOR3* points, size_t i, size_t count, float y, PixelAxis x, Span& span, HDC dc,
+                       int py) {
     const __m128 rowY = _mm_set1_ps(y);
     const __m128 scale = _mm_set1_ps(x.scale);
     const __m128 origin = _mm_set1_ps(x.origin);
-    __m128i left = _mm_cvtsi32_si128(previous);
+    const __m128i one = _mm_set1_epi32(1);
     for (; count - i >= 4; i += 4) {
         const float* f = &points[i].x;
         const __m128 a = _mm_loadu_ps(f);      // x0 y0 z0 x1
@@ -51,16 +92,19 @@ size_t PlotFourAtATime(const D3DXVECTOR3* points, size_t i, size_t count, float 
         const __m128 xs = _mm_shuffle_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 0, 0)),
                                          _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 2, 0));
         const __m128i columns = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(xs, scale), origin));
-        // Each lane beside the lane left of it; lane 0 beside the point before.
-        const __m128i before = _mm_or_si128(_mm_slli_si128(columns, 4), left);
-        int fresh = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(columns, before))) & 0xF;
+        // Each lane against the lane left of it; lane 0 against the span's
+        // last column. The difference wraps only between INT_MIN and a
+        // column near INT_MAX, which no float truncates to.
+        const __m128i before = _mm_or_si128(_mm_slli_si128(columns, 4), _mm_cvtsi32_si128(span.last));
+        const __m128i step = _mm_sub_epi32(columns, before);
+        const __m128i continues = _mm_or_si128(_mm_cmpeq_epi32(step, _mm_setzero_si128()), _mm_cmpeq_epi32(step, one));
+        if (_mm_movemask_ps(_mm_castsi128_ps(continues)) == 0xF) {
+            span.last = _mm_cvtsi128_si32(_mm_srli_si128(columns, 12));
+            continue;
+        }
         int lanes[4];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), columns);
-        for (int lane = 0; lane < 4; ++lane) {
-            if (fresh >> lane & 1) SetPixel(dc, lanes[lane], py, kCloudColour);
-        }
-        left = _mm_srli_si128(columns, 12);
-        previous = lanes[3];
+        for (int lane = 0; lane < 4; ++lane) span.Take(lanes[lane], dc, py);
     }
     return i;
 }
@@ -68,30 +112,27 @@ size_t PlotFourAtATime(const D3DXVECTOR3* points, size_t i, size_t count, float 
 
 // Points [from, to) of the list, starting at the first point of a row.
 // With a band, rows it does not own are left out; false if there were any.
+// A row above the bitmap, or of a y beyond the int range, sets nothing.
 bool PlotPoints(const D3DXVECTOR3* points, size_t from, size_t to, PixelAxis across, PixelAxis down, HDC dc,
                 const RowBand* band = nullptr) {
     bool owned = true;
     for (size_t i = from; i < to;) {
         const float y = points[i].y;
         const int py = down.Pixel(y);
-        if (band && !band->Owns(py)) {
-            owned = false;
+        const bool offBitmap = py < 0 || py > kFarthestPixel;
+        if (offBitmap || (band && !band->Owns(py))) {
+            owned = owned && offBitmap;
             for (++i; i < to && points[i].y == y; ++i) {
             }
             continue;
         }
-        int previous = across.Pixel(points[i].x);
-        SetPixel(dc, previous, py, kCloudColour);
+        Span span{across.Pixel(points[i].x), across.Pixel(points[i].x)};
         ++i;
 #ifdef TAVRIN_CLOUD_SSE2
-        i = PlotFourAtATime(points, i, to, y, py, across, previous, dc);
+        i = SpanFourAtATime(points, i, to, y, across, span, dc, py);
 #endif
-        for (; i < to && points[i].y == y; ++i) {
-            const int px = across.Pixel(points[i].x);
-            if (px == previous) continue;
-            previous = px;
-            SetPixel(dc, px, py, kCloudColour);
-        }
+        for (; i < to && points[i].y == y; ++i) span.Take(across.Pixel(points[i].x), dc, py);
+        FillColumns(dc, span.first, span.last, py);
     }
     return owned;
 }
@@ -107,15 +148,21 @@ void Leg::DrawWorkspace() {
     const size_t count = workspace.size();
     const PixelAxis across{scale.x, origin.x}, down{scale.y, origin.y};
     const HDC dc = workspaceDC;
+    const HBRUSH cloud = CreateSolidBrush(kCloudColour);
+    const HGDIOBJ previousBrush = SelectObject(dc, cloud);
+    const HGDIOBJ previousPen = SelectObject(dc, GetStockObject(NULL_PEN));
     WorkerPool& pool = SharedPool();
     std::vector<RowBand> bands;
-    std::atomic<bool> strays{false};
+    std::atomic<bool> strays{true};
     if (CutIntoRowBands(dc, points, count, down, pool, bands)) {
+        strays = false;
         pool.Run(static_cast<int>(bands.size()), [&](int k) {
             const RowBand& band = bands[k];
             if (!PlotPoints(points, band.from, band.to, across, down, dc, &band)) strays = true;
         });
-        if (!strays) return;
     }
-    PlotPoints(points, 0, count, across, down, dc);
+    if (strays) PlotPoints(points, 0, count, across, down, dc);
+    SelectObject(dc, previousPen);
+    SelectObject(dc, previousBrush);
+    DeleteObject(cloud);
 }

@@ -261,8 +261,9 @@ TEST_F(AppTest, TheCloudIsOneSetPixelPerPoint) {
 
 // Any list draws as one SetPixel per point, not only a sweep's: rows of
 // every length up to nine, so that a row ends at each place within a group
-// of four; a row that comes back after others; columns that go back; and
-// values that land off the buffer, overflow an int or are not numbers.
+// of four; a row that comes back after others; columns that go back; rows
+// that cross the buffer's edges; and values that land off the buffer,
+// overflow an int or are not numbers.
 TEST_F(AppTest, AnyPointListIsOneSetPixelPerPoint) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -279,6 +280,12 @@ TEST_F(AppTest, AnyPointListIsOneSetPixelPerPoint) {
         {1, -26.67f, 0},  {1.05f, -26.67f, 0}, {1.1f, -26.67f, 0}, {1.15f, 30, 0},  {1.2f, 30, 0},
     };
     list.insert(list.end(), std::begin(odd), std::end(odd));
+    // Rows that run in from beyond the left edge (x -16.67) and out beyond
+    // the right (x 30), and one whose columns step by two and three, leaving
+    // a pixel out between each two points.
+    for (int k = 0; k < 14; ++k) list.push_back(D3DXVECTOR3(-17.1f + 0.05f * k, -12, 0));
+    for (int k = 0; k < 14; ++k) list.push_back(D3DXVECTOR3(29.7f + 0.05f * k, -11, 0));
+    for (int k = 0; k < 11; ++k) list.push_back(D3DXVECTOR3(1 + 0.14f * k, -10, 0));
     // Seeded so that a failure shows again: short rows, columns in any order.
     std::mt19937 random(14);
     std::uniform_int_distribution<int> length(1, 6), column(-400, 400), row(-300, 300);
