@@ -93,8 +93,15 @@ public:
           zz_(depth * depth), hipConstant_(static_cast<float>(leg.upper * leg.upper - leg.lower * leg.lower)),
           twiceUpper_(static_cast<float>(2 * leg.upper)), hipMargins_(leg.ranges[kHipJoint], true),
           kneeMargins_(leg.ranges[kKneeJoint], false) {
-        columns_.reserve(grid.size());
-        for (float x : grid) columns_.push_back(ColumnOf(x));
+        reach_.reserve(grid.size());
+        inverseReach_.reserve(grid.size());
+        yawMargin_.reserve(grid.size());
+        for (float x : grid) {
+            const Column c = ColumnOf(x);
+            reach_.push_back(c.reach);
+            inverseReach_.push_back(c.inverseReach);
+            yawMargin_.push_back(c.yawMargin);
+        }
     }
 
     // The margins of points [from, to) into out[from, to): four at a time
@@ -104,8 +111,13 @@ public:
         size_t i = from;
 #ifdef TAVRIN_ROUGH_SSE2
         while (to - i >= 4) {
-            const int count = static_cast<int>(std::min<size_t>(kBlock, (to - i) & ~size_t{3}));
-            BlockMargins(points + i, count, cursor, out + i);
+            const int limit = static_cast<int>(std::min<size_t>(kBlock, (to - i) & ~size_t{3}));
+            int count = RunMargins(points + i, limit, cursor, out + i);
+            if (count == 0) {
+                // A row's first points, or a list not as the sweeps give it.
+                count = 4;
+                BlockMargins(points + i, count, cursor, out + i);
+            }
             i += static_cast<size_t>(count);
         }
 #endif
@@ -138,7 +150,7 @@ private:
             }
         }
         const bool onGrid = column < n && grid_[column] == x;
-        return onGrid ? columns_[column] : ColumnOf(x);
+        return onGrid ? Column{reach_[column], inverseReach_[column], yawMargin_[column]} : ColumnOf(x);
     }
 
     uint8_t MarginOf(const D3DXVECTOR3& p, Cursor& cursor) const {
@@ -147,7 +159,7 @@ private:
         const float sum = (p.x * p.x + p.y * p.y) + zz_;
         int hip = RoughHipDegrees(p, c.reach, sum);
         if (hip == INT_MIN) hip = SolverHipDegrees(p, c.reach);
-        return MarginFrom(c, hip, knee_.DegreesAt(sum));
+        return MarginFrom(c.yawMargin, hip, knee_.DegreesAt(sum));
     }
 
     // The solver's own hip degrees.
@@ -159,8 +171,8 @@ private:
         return ToDegrees(IK.HipAngle(pose));
     }
 
-    uint8_t MarginFrom(const Column& c, int hip, int knee) const {
-        const int margin = std::min({c.yawMargin, hipMargins_.Of(hip), kneeMargins_.Of(knee)});
+    uint8_t MarginFrom(int yawMargin, int hip, int knee) const {
+        const int margin = std::min({yawMargin, hipMargins_.Of(hip), kneeMargins_.Of(knee)});
         return static_cast<uint8_t>(std::max(0, margin));
     }
 
@@ -211,34 +223,92 @@ private:
             yawMargins[i] = c.yawMargin;
         }
         for (int i = 0; i < count; i += 4) {
-            const __m128 xs = _mm_load_ps(x + i), ys = _mm_load_ps(y + i), rs = _mm_load_ps(reach + i);
-            // The solver's float steps up to its hip cosine: packed operations
-            // round each lane as the scalar ones do, and the packed square
-            // root of a float is the float of the double one.
-            const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(xs, xs), _mm_mul_ps(ys, ys)), _mm_set1_ps(zz_));
-            const __m128 distance = _mm_sqrt_ps(sum);
-            const __m128 distanceSquared = _mm_mul_ps(distance, distance);
-            const __m128 hipCosine = _mm_div_ps(_mm_add_ps(_mm_set1_ps(hipConstant_), distanceSquared),
-                                                _mm_mul_ps(_mm_set1_ps(twiceUpper_), distance));
-            const __m128 cosineValid = _mm_cmple_ps(RoughAbs4(hipCosine), _mm_set1_ps(1.0f));
-            const __m128 toTarget =
-                RoughAtan2_4(rs, ys, _mm_load_ps(inverseReach + i), _mm_load_ps(inverseY + i));
-            __m128i degrees;
-            const __m128i sure = _mm_and_si128(_mm_castps_si128(cosineValid),
-                                               DegreesNear4(_mm_add_ps(RoughAcos4(hipCosine), toTarget), degrees));
-            _mm_store_si128(reinterpret_cast<__m128i*>(hips + i), degrees);
-            _mm_store_ps(sums + i, sum);
-            settled |= static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(sure))) << i;
+            settled |= RoughHips4(_mm_load_ps(x + i), _mm_load_ps(y + i), _mm_load_ps(reach + i),
+                                  _mm_load_ps(inverseReach + i), _mm_load_ps(inverseY + i), hips + i, sums + i)
+                       << i;
         }
         for (int i = 0; i < count; ++i) {
-            if (yawMargins[i] < 0) {
-                out[i] = 0;
-                continue;
-            }
-            const Column c{reach[i], inverseReach[i], yawMargins[i]};
-            const int hip = settled >> i & 1 ? hips[i] : SolverHipDegrees(p[i], reach[i]);
-            out[i] = MarginFrom(c, hip, knee_.DegreesAt(sums[i]));
+            out[i] = MarginAt(p[i], reach[i], yawMargins[i], settled >> i & 1, hips[i], knee_.DegreesAt(sums[i]));
         }
+    }
+
+    // The points from p on, up to `limit` (a multiple of four), that
+    // continue the cursor's row on the grid columns after its own, four at
+    // a time, as the sweeps list a row's runs: their columns' data comes
+    // straight from the column arrays, with no search. Returns how many it
+    // took, a multiple of four, none when the first four are not such.
+    int RunMargins(const D3DXVECTOR3* p, int limit, Cursor& cursor, uint8_t* out) const {
+        const size_t first = cursor.column + 1;
+        const size_t n = grid_.size();
+        if (first >= n) return 0;
+        const int fit = static_cast<int>(std::min<size_t>(static_cast<size_t>(limit), (n - first) & ~size_t{3}));
+        const __m128 rowY = _mm_set1_ps(cursor.y);
+        int count = 0;
+        while (count < fit && FourOnRow(p + count, grid_.data() + first + count, rowY)) count += 4;
+        if (count == 0) return 0;
+        alignas(16) float sums[kBlock];
+        alignas(16) int hips[kBlock];
+        uint64_t settled = 0;
+        const __m128 inverseY = _mm_set1_ps(cursor.inverseY);
+        for (int i = 0; i < count; i += 4) {
+            const size_t c = first + static_cast<size_t>(i);
+            // The grid's x equals the point's (or is its zero of the other
+            // sign), and only its square is taken.
+            settled |= RoughHips4(_mm_loadu_ps(grid_.data() + c), rowY, _mm_loadu_ps(reach_.data() + c),
+                                  _mm_loadu_ps(inverseReach_.data() + c), inverseY, hips + i, sums + i)
+                       << i;
+        }
+        for (int i = 0; i < count; ++i) {
+            const size_t c = first + static_cast<size_t>(i);
+            out[i] = MarginAt(p[i], reach_[c], yawMargin_[c], settled >> i & 1, hips[i], knee_.DegreesAt(sums[i]));
+        }
+        cursor.column = first + static_cast<size_t>(count) - 1;
+        return count;
+    }
+
+    // Whether the four points at p lie at height `rowY` on the grid columns
+    // xs[0..3], compared as floats, as ColumnAt compares them.
+    static bool FourOnRow(const D3DXVECTOR3* p, const float* xs, __m128 rowY) {
+        static_assert(sizeof(D3DXVECTOR3) == 3 * sizeof(float), "points are packed x, y, z");
+        const float* f = &p->x;
+        const __m128 a = _mm_loadu_ps(f);      // x0 y0 z0 x1
+        const __m128 b = _mm_loadu_ps(f + 4);  // y1 z1 x2 y2
+        const __m128 c = _mm_loadu_ps(f + 8);  // z2 x3 y3 z3
+        const __m128 ys = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                                         _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 pxs = _mm_shuffle_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 0, 0)),
+                                          _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 same = _mm_and_ps(_mm_cmpeq_ps(pxs, _mm_loadu_ps(xs)), _mm_cmpeq_ps(ys, rowY));
+        return _mm_movemask_ps(same) == 0xF;
+    }
+
+    // The rough hip degrees of four points and their sums; a mask of the
+    // lanes whose degrees are sure. The solver's float steps up to its hip
+    // cosine: packed operations round each lane as the scalar ones do, and
+    // the packed square root of a float is the float of the double one.
+    uint64_t RoughHips4(__m128 xs, __m128 ys, __m128 rs, __m128 inverseReach, __m128 inverseY, int* hips,
+                        float* sums) const {
+        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(xs, xs), _mm_mul_ps(ys, ys)), _mm_set1_ps(zz_));
+        const __m128 distance = _mm_sqrt_ps(sum);
+        const __m128 distanceSquared = _mm_mul_ps(distance, distance);
+        const __m128 hipCosine = _mm_div_ps(_mm_add_ps(_mm_set1_ps(hipConstant_), distanceSquared),
+                                            _mm_mul_ps(_mm_set1_ps(twiceUpper_), distance));
+        const __m128 cosineValid = _mm_cmple_ps(RoughAbs4(hipCosine), _mm_set1_ps(1.0f));
+        const __m128 toTarget = RoughAtan2_4(rs, ys, inverseReach, inverseY);
+        __m128i degrees;
+        const __m128i sure = _mm_and_si128(_mm_castps_si128(cosineValid),
+                                           DegreesNear4(_mm_add_ps(RoughAcos4(hipCosine), toTarget), degrees));
+        _mm_store_si128(reinterpret_cast<__m128i*>(hips), degrees);
+        _mm_store_ps(sums, sum);
+        return static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(sure)));
+    }
+
+    // One point's margin once its hip is roughly known: the solver takes
+    // the hips that the rough angles could not settle.
+    uint8_t MarginAt(const D3DXVECTOR3& p, float reach, int yawMargin, bool settled, int roughHip, int knee) const {
+        if (yawMargin < 0) return 0;
+        const int hip = settled ? roughHip : SolverHipDegrees(p, reach);
+        return MarginFrom(yawMargin, hip, knee);
     }
 
     // The whole degrees of four rough angles, and a mask of the lanes whose
@@ -275,7 +345,10 @@ private:
     const float twiceUpper_;
     const DegreeMargins hipMargins_;
     const DegreeMargins kneeMargins_;
-    std::vector<Column> columns_;
+    // Each grid column's reach, its reciprocal and the yaw's margin.
+    std::vector<float> reach_;
+    std::vector<float> inverseReach_;
+    std::vector<int> yawMargin_;
 };
 
 }  // namespace
