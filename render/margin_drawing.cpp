@@ -198,8 +198,8 @@ void DrawMarginCloud(HDC dc, const PointList& points, const std::vector<uint8_t>
     const PixelAxis across{scaleX, originX}, down{scaleY, originY};
     // Bands of pixel rows own their pixels, and each finds the smallest
     // margin of every one of them. Should one meet a list not in rows of
-    // rising y and x, the whole list is plotted again here: every pixel a
-    // band set is set again, to its right colour.
+    // rising y and x, the whole list is plotted again through a scratch
+    // image: every pixel a band set is set again, to its right colour.
     std::vector<RowBand> bands;
     if (pool && CutIntoRowBands(dc, points.data(), count, down, *pool, bands)) {
         std::atomic<bool> strays{false};
@@ -207,6 +207,11 @@ void DrawMarginCloud(HDC dc, const PointList& points, const std::vector<uint8_t>
             if (!PlotMarginRows(dc, points.data(), margins.data(), bands[k], colours, across, down)) strays = true;
         });
         if (!strays) return;
+    } else {
+        // On one thread (or one DC that only one may draw into) the whole
+        // list is one band, its rows going the way its ends go.
+        const RowBand whole{0, count, INT_MIN, INT_MAX, down.Pixel(points[count - 1].y) >= down.Pixel(points[0].y)};
+        if (PlotMarginRows(dc, points.data(), margins.data(), whole, colours, across, down)) return;
     }
     PlotMargins(dc, points.data(), margins.data(), 0, count, colours, across, down);
 }

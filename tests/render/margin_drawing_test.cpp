@@ -42,9 +42,9 @@ TEST(MarginDrawingTest, APixelShowsTheSmallestMarginOnIt) {
 
 // The same slice drawn by margins all of 30 or more is the plain cloud's
 // green on the same pixels.
-// Lists the bands must not plot as they come, plotted with a pool and
-// without one: the same pixels, and no hang. Each has more points than the
-// bands take on their own.
+// Lists the rows must not plot as they come, plotted with a pool and
+// without one: the smallest margin on every pixel, and no hang. Each has
+// more points than the bands take on their own.
 struct OddList {
     const char* what;
     PointList points;
@@ -67,6 +67,8 @@ std::vector<OddList> OddLists() {
         for (size_t i = 0; i < points.size(); ++i) m.push_back(static_cast<uint8_t>(i * 7 % 40));
         return m;
     };
+    lists.push_back(OddList{"rows rising, as the sweeps give them", rows(100, 400, 0.5f), {}, 1});
+    lists.push_back(OddList{"rows falling", rows(100, 400, 0.5f), {}, -1});
     OddList first{"a first point of no number", rows(100, 400, 0.5f), {}, 1};
     first.points[0].y = nan;
     lists.push_back(first);
@@ -92,17 +94,38 @@ std::vector<OddList> OddLists() {
     return lists;
 }
 
-TEST(MarginDrawingTest, BandsDrawWhatOneThreadDraws) {
+// Each pixel of a canvas in the smallest margin of the points on it, found
+// point by point, the way the drawing is meant to come out.
+std::vector<COLORREF> SmallestMarginPixels(const OddList& list, float originY, int size) {
+    std::vector<int> smallest(static_cast<size_t>(size * size), 256);
+    for (size_t i = 0; i < list.points.size(); ++i) {
+        const float fx = list.points[i].x * 1.0f + 5.0f;
+        const float fy = list.points[i].y * list.scaleY + originY;
+        // Off the canvas, or beyond what an int holds, or no number; a pixel
+        // is truncated toward zero, so (-1, 0) is column or row 0.
+        if (!(fx > -1 && fx < static_cast<float>(size) && fy > -1 && fy < static_cast<float>(size))) continue;
+        int& cell = smallest[static_cast<size_t>(static_cast<int>(fy) * size + static_cast<int>(fx))];
+        cell = std::min<int>(cell, list.margins[i]);
+    }
+    std::vector<COLORREF> pixels;
+    for (int m : smallest) pixels.push_back(m == 256 ? kBlack : Ramp(std::min(m, 90)));
+    return pixels;
+}
+
+TEST(MarginDrawingTest, OddListsDrawTheSmallestMarginOnEveryPixelAloneAndShared) {
     WorkerPool pool(3);
     for (const OddList& list : OddLists()) {
         SCOPED_TRACE(list.what);
         const float originY = list.scaleY > 0 ? 20 : 180;
+        const std::vector<COLORREF> expected = SmallestMarginPixels(list, originY, 220);
         MemoryCanvas alone(220, 220, kBlack), shared(220, 220, kBlack);
         DrawMarginCloud(alone.dc, list.points, list.margins, 1, 5, list.scaleY, originY);
         DrawMarginCloud(shared.dc, list.points, list.margins, 1, 5, list.scaleY, originY, &pool);
         for (int y = 0; y < 220; ++y) {
             for (int x = 0; x < 220; ++x) {
-                ASSERT_EQ(GetPixel(alone.dc, x, y), GetPixel(shared.dc, x, y)) << x << ", " << y;
+                const COLORREF want = expected[static_cast<size_t>(y * 220 + x)];
+                ASSERT_EQ(want, GetPixel(alone.dc, x, y)) << "alone at " << x << ", " << y;
+                ASSERT_EQ(want, GetPixel(shared.dc, x, y)) << "shared at " << x << ", " << y;
             }
         }
     }
