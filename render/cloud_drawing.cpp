@@ -14,12 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TAVRIN_CLOUD_SSE2 1
-#endif
-
 #include "render/leg.h"
+#include "kinematics/point_lanes.h"
 #include "kinematics/truncate.h"
 #include "parallel/worker_pool.h"
 #include "platform/win32.h"
@@ -65,9 +61,7 @@ struct Span {
     }
 };
 
-#ifdef TAVRIN_CLOUD_SSE2
-static_assert(sizeof(D3DXVECTOR3) == 3 * sizeof(float), "points are packed x, y, z");
-
+#ifdef TAVRIN_POINT_LANES
 // The points from `i` on that continue the row at height y, four at a
 // time, while all four do: their columns are computed side by side with the
 // same float steps (packed multiply and add round each lane as the scalar
@@ -82,16 +76,9 @@ size_t SpanFourAtATime(const D3DXVECTOR3* points, size_t i, size_t count, float 
     const __m128 origin = _mm_set1_ps(x.origin);
     const __m128i one = _mm_set1_epi32(1);
     for (; count - i >= 4; i += 4) {
-        const float* f = &points[i].x;
-        const __m128 a = _mm_loadu_ps(f);      // x0 y0 z0 x1
-        const __m128 b = _mm_loadu_ps(f + 4);  // y1 z1 x2 y2
-        const __m128 c = _mm_loadu_ps(f + 8);  // z2 x3 y3 z3
-        const __m128 ys = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
-                                         _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
-        if (_mm_movemask_ps(_mm_cmpeq_ps(ys, rowY)) != 0xF) break;
-        const __m128 xs = _mm_shuffle_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 0, 0)),
-                                         _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128i columns = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(xs, scale), origin));
+        const PointLanes four = FourPoints(points + i);
+        if (_mm_movemask_ps(_mm_cmpeq_ps(four.ys, rowY)) != 0xF) break;
+        const __m128i columns = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(four.xs, scale), origin));
         // Each lane against the lane left of it; lane 0 against the span's
         // last column. The difference wraps only between INT_MIN and a
         // column near INT_MAX, which no float truncates to.
@@ -128,7 +115,7 @@ bool PlotPoints(const D3DXVECTOR3* points, size_t from, size_t to, PixelAxis acr
         }
         Span span{across.Pixel(points[i].x), across.Pixel(points[i].x)};
         ++i;
-#ifdef TAVRIN_CLOUD_SSE2
+#ifdef TAVRIN_POINT_LANES
         i = SpanFourAtATime(points, i, to, y, across, span, dc, py);
 #endif
         for (; i < to && points[i].y == y; ++i) span.Take(across.Pixel(points[i].x), dc, py);

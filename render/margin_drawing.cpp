@@ -11,6 +11,7 @@
 #define TAVRIN_MARGIN_SSE2 1
 #endif
 
+#include "kinematics/point_lanes.h"
 #include "parallel/worker_pool.h"
 #include "render/pixel_axis.h"
 #include "render/row_bands.h"
@@ -124,23 +125,11 @@ void PlotMargins(HDC dc, const D3DXVECTOR3* points, const uint8_t* margins, size
 // floats: a y of no number ends its row at once), four at a time where
 // SSE2 is at hand: rows run to hundreds of points.
 size_t RowEnd(const D3DXVECTOR3* points, size_t i, size_t to, float y) {
-#ifdef TAVRIN_MARGIN_SSE2
-    static_assert(sizeof(D3DXVECTOR3) == 3 * sizeof(float), "points are packed x, y, z");
+#ifdef TAVRIN_POINT_LANES
     const __m128 rowY = _mm_set1_ps(y);
     for (; to - i >= 4; i += 4) {
-        const float* f = &points[i].x;
-        const __m128 a = _mm_loadu_ps(f);      // x0 y0 z0 x1
-        const __m128 b = _mm_loadu_ps(f + 4);  // y1 z1 x2 y2
-        const __m128 c = _mm_loadu_ps(f + 8);  // z2 x3 y3 z3
-        const __m128 ys = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
-                                         _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
-        const int same = _mm_movemask_ps(_mm_cmpeq_ps(ys, rowY));
-        if (same != 0xF) {
-            // The lowest lane that differs.
-            int lane = 0;
-            while (same >> lane & 1) ++lane;
-            return i + static_cast<size_t>(lane);
-        }
+        const int lane = LeadingOnRow(points + i, rowY);
+        if (lane < 4) return i + static_cast<size_t>(lane);
     }
 #endif
     while (i < to && points[i].y == y) ++i;

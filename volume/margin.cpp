@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "kinematics/point_lanes.h"
 #include "kinematics/truncate.h"
 #include "parallel/worker_pool.h"
 #include "volume/knee_steps.h"
@@ -269,16 +270,8 @@ private:
     // Whether the four points at p lie at height `rowY` on the grid columns
     // xs[0..3], compared as floats, as ColumnAt compares them.
     static bool FourOnRow(const D3DXVECTOR3* p, const float* xs, __m128 rowY) {
-        static_assert(sizeof(D3DXVECTOR3) == 3 * sizeof(float), "points are packed x, y, z");
-        const float* f = &p->x;
-        const __m128 a = _mm_loadu_ps(f);      // x0 y0 z0 x1
-        const __m128 b = _mm_loadu_ps(f + 4);  // y1 z1 x2 y2
-        const __m128 c = _mm_loadu_ps(f + 8);  // z2 x3 y3 z3
-        const __m128 ys = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
-                                         _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 pxs = _mm_shuffle_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 0, 0)),
-                                          _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 same = _mm_and_ps(_mm_cmpeq_ps(pxs, _mm_loadu_ps(xs)), _mm_cmpeq_ps(ys, rowY));
+        const PointLanes four = FourPoints(p);
+        const __m128 same = _mm_and_ps(_mm_cmpeq_ps(four.xs, _mm_loadu_ps(xs)), _mm_cmpeq_ps(four.ys, rowY));
         return _mm_movemask_ps(same) == 0xF;
     }
 

@@ -1,0 +1,41 @@
+// Four points of a list side by side for SSE2: their x and their y each in
+// the lanes of one register, read from the packed x, y, z floats with three
+// loads and four shuffles. TAVRIN_POINT_LANES says whether SSE2 is at hand.
+#pragma once
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TAVRIN_POINT_LANES 1
+
+#include "kinematics/d3dx_vector3.h"
+
+static_assert(sizeof(D3DXVECTOR3) == 3 * sizeof(float), "points are packed x, y, z");
+
+struct PointLanes {
+    __m128 xs;
+    __m128 ys;
+};
+
+// Points p[0..3]; twelve floats from p on must be readable.
+inline PointLanes FourPoints(const D3DXVECTOR3* p) {
+    const float* f = &p->x;
+    const __m128 a = _mm_loadu_ps(f);      // x0 y0 z0 x1
+    const __m128 b = _mm_loadu_ps(f + 4);  // y1 z1 x2 y2
+    const __m128 c = _mm_loadu_ps(f + 8);  // z2 x3 y3 z3
+    PointLanes lanes;
+    lanes.xs = _mm_shuffle_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 0, 0)), _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)),
+                              _MM_SHUFFLE(2, 0, 2, 0));
+    lanes.ys = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)), _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)),
+                              _MM_SHUFFLE(2, 0, 2, 0));
+    return lanes;
+}
+
+// How many of the four points at p, counted from the first, have y equal
+// to every lane of rowY (compared as floats: a y of no number equals none).
+inline int LeadingOnRow(const D3DXVECTOR3* p, __m128 rowY) {
+    const int same = _mm_movemask_ps(_mm_cmpeq_ps(FourPoints(p).ys, rowY));
+    int lane = 0;
+    while (lane < 4 && (same >> lane & 1)) ++lane;
+    return lane;
+}
+#endif
