@@ -1,6 +1,7 @@
 // Four points of a list side by side for SSE2: their x and their y each in
 // the lanes of one register, read from the packed x, y, z floats with three
 // loads and four shuffles. TAVRIN_POINT_LANES says whether SSE2 is at hand.
+// And where a row of a list ends, which every plot of a list looks for.
 #pragma once
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -30,12 +31,27 @@ inline PointLanes FourPoints(const D3DXVECTOR3* p) {
     return lanes;
 }
 
-// How many of the four points at p, counted from the first, have y equal
-// to every lane of rowY (compared as floats: a y of no number equals none).
-inline int LeadingOnRow(const D3DXVECTOR3* p, __m128 rowY) {
-    const int same = _mm_movemask_ps(_mm_cmpeq_ps(FourPoints(p).ys, rowY));
-    int lane = 0;
-    while (lane < 4 && (same >> lane & 1)) ++lane;
-    return lane;
-}
 #endif
+
+#include <cstddef>
+
+#include "kinematics/d3dx_vector3.h"
+
+// The first point from i on, before `to`, whose y is not `y` (compared as
+// floats: a y of no number ends its row at once), four at a time where
+// SSE2 is at hand: rows run to hundreds of points.
+inline size_t RowEnd(const D3DXVECTOR3* points, size_t i, size_t to, float y) {
+#ifdef TAVRIN_POINT_LANES
+    const __m128 rowY = _mm_set1_ps(y);
+    for (; to - i >= 4; i += 4) {
+        const int same = _mm_movemask_ps(_mm_cmpeq_ps(FourPoints(points + i).ys, rowY));
+        if (same != 0xF) {
+            int lane = 0;
+            while (same >> lane & 1) ++lane;
+            return i + static_cast<size_t>(lane);
+        }
+    }
+#endif
+    while (i < to && points[i].y == y) ++i;
+    return i;
+}

@@ -9,7 +9,6 @@
 // band of pixel rows starts a row afresh, so plotting bands side by side
 // sets the same pixels.
 #include <atomic>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -109,8 +108,8 @@ bool PlotPoints(const D3DXVECTOR3* points, size_t from, size_t to, PixelAxis acr
         const bool offBitmap = py < 0 || py > kFarthestPixel;
         if (offBitmap || (band && !band->Owns(py))) {
             owned = owned && offBitmap;
-            for (++i; i < to && points[i].y == y; ++i) {
-            }
+            // Past this point at least: a y of no number is a row alone.
+            i = RowEnd(points, i + 1, to, y);
             continue;
         }
         Span span{across.Pixel(points[i].x), across.Pixel(points[i].x)};

@@ -6,11 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TAVRIN_MARGIN_SSE2 1
-#endif
-
 #include "kinematics/point_lanes.h"
 #include "parallel/worker_pool.h"
 #include "render/pixel_axis.h"
@@ -121,21 +116,6 @@ void PlotMargins(HDC dc, const D3DXVECTOR3* points, const uint8_t* margins, size
     }
 }
 
-// The first point from i on, before `to`, whose y is not `y` (compared as
-// floats: a y of no number ends its row at once), four at a time where
-// SSE2 is at hand: rows run to hundreds of points.
-size_t RowEnd(const D3DXVECTOR3* points, size_t i, size_t to, float y) {
-#ifdef TAVRIN_POINT_LANES
-    const __m128 rowY = _mm_set1_ps(y);
-    for (; to - i >= 4; i += 4) {
-        const int lane = LeadingOnRow(points + i, rowY);
-        if (lane < 4) return i + static_cast<size_t>(lane);
-    }
-#endif
-    while (i < to && points[i].y == y) ++i;
-    return i;
-}
-
 // A band's points one pixel row at a time, for a list in rows of rising y
 // whose rows run in rising x, so that the columns of a pixel row lie
 // between those of its grid rows' ends: every point folds its margin into
@@ -182,7 +162,7 @@ bool PlotMarginRows(HDC dc, const D3DXVECTOR3* points, const uint8_t* margins, c
             cell = std::min(cell, margin);
         };
         size_t k = i;
-#ifdef TAVRIN_MARGIN_SSE2
+#ifdef TAVRIN_POINT_LANES
         const __m128 scale = _mm_set1_ps(across.scale), origin = _mm_set1_ps(across.origin);
         for (; end - k >= 4; k += 4) {
             const __m128 xs = _mm_setr_ps(points[k].x, points[k + 1].x, points[k + 2].x, points[k + 3].x);
