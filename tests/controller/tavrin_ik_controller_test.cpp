@@ -1,5 +1,8 @@
 // tavrin-ik send and probe against a fake controller on a pseudo-terminal:
 // the bytes that arrive, the lines printed, and the exit statuses.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -261,18 +264,26 @@ public:
         return "";
     }
 
-    // A port number of this process's own: the prefix is shared.
-    std::string Com() const { return "COM" + std::to_string(100 + getpid() % 150); }
+    // A port of this process's own. The prefix is shared by the tests that
+    // run at once, in every suite, so a number is claimed by a lock on its
+    // own file, which goes with the process however it ends; a number made
+    // from the process id alone can be another test's too, which then
+    // remaps and hangs up this one's port.
+    std::string Com() {
+        if (port_ == 0) port_ = ClaimPort();
+        return "COM" + std::to_string(port_);
+    }
 
     // Points the port at path.
     bool MapPort(const std::string& path) {
-        link_ = prefix_ + "/dosdevices/com" + std::to_string(100 + getpid() % 150);
+        link_ = prefix_ + "/dosdevices/com" + Com().substr(3);
         unlink(link_.c_str());
         return symlink(path.c_str(), link_.c_str()) == 0;
     }
 
     ~WindowsBuild() {
         if (!link_.empty()) unlink(link_.c_str());
+        if (claim_ >= 0) close(claim_);
     }
 
     // Standard output of the program under Wine, without carriage returns.
@@ -303,10 +314,29 @@ public:
     const std::string& LastError() const { return lastError_; }
 
 private:
+    int ClaimPort() {
+        const std::string dir = prefix_ + "/port-claims";
+        mkdir(dir.c_str(), 0755);
+        for (int port = 100; port < 250; ++port) {
+            const std::string path = dir + "/com" + std::to_string(port);
+            int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0) continue;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                claim_ = fd;
+                return port;
+            }
+            close(fd);
+        }
+        ADD_FAILURE() << "no COM port left to claim in " << dir;
+        return 250;
+    }
+
     std::string prefix_;
     std::string wine_;
     std::string link_;
     std::string lastError_;
+    int port_ = 0;
+    int claim_ = -1;
 };
 
 // The same 40/65 leg on bus servos at ids 1, 2 and 3, each protocol's
