@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "kinematics/point_lanes.h"
@@ -28,6 +29,7 @@ constexpr double kRoughError = 1.2e-4;
 // 2 pi), the solver's own float roundings (below 7e-7), and
 // the float roundings of the bounds, of K and of the products with it
 // (below 1e-6 up to 360 degrees): under 3.1e-6, taken three times over.
+// A rough knee angle, a lone arc-cosine, stays within fewer of these.
 constexpr float kRoughError4 = 1e-5f;
 #endif
 
@@ -92,7 +94,10 @@ public:
     MarginSolver(const LegDescription& leg, const std::vector<float>& grid, float depth)
         : leg_(leg), IK_(leg.Solver()), kneeSteps_(KneeStepsFor(leg)), knee_(*kneeSteps_), grid_(grid), depth_(depth),
           zz_(depth * depth), hipConstant_(static_cast<float>(leg.upper * leg.upper - leg.lower * leg.lower)),
-          twiceUpper_(static_cast<float>(2 * leg.upper)), hipMargins_(leg.ranges[kHipJoint], true),
+          twiceUpper_(static_cast<float>(2 * leg.upper)),
+          kneeConstant_(static_cast<float>(leg.upper * leg.upper + leg.lower * leg.lower)),
+          kneeDenominator_(static_cast<float>(2 * leg.upper * leg.lower)), hipRange_(leg.ranges[kHipJoint]),
+          kneeRange_(leg.ranges[kKneeJoint]), hipMargins_(leg.ranges[kHipJoint], true),
           kneeMargins_(leg.ranges[kKneeJoint], false) {
         reach_.reserve(grid.size());
         inverseReach_.reserve(grid.size());
@@ -224,9 +229,11 @@ private:
             yawMargins[i] = c.yawMargin;
         }
         for (int i = 0; i < count; i += 4) {
-            settled |= RoughHips4(_mm_load_ps(x + i), _mm_load_ps(y + i), _mm_load_ps(reach + i),
-                                  _mm_load_ps(inverseReach + i), _mm_load_ps(inverseY + i), hips + i, sums + i)
-                       << i;
+            const Rough4 rough = RoughDegrees4(_mm_load_ps(x + i), _mm_load_ps(y + i), _mm_load_ps(reach + i),
+                                               _mm_load_ps(inverseReach + i), _mm_load_ps(inverseY + i));
+            _mm_store_si128(reinterpret_cast<__m128i*>(hips + i), rough.hips);
+            _mm_store_ps(sums + i, rough.sums);
+            settled |= static_cast<uint64_t>(rough.hipSure) << i;
         }
         for (int i = 0; i < count; ++i) {
             out[i] = MarginAt(p[i], reach[i], yawMargins[i], settled >> i & 1, hips[i], knee_.DegreesAt(sums[i]));
@@ -236,8 +243,10 @@ private:
     // The points from p on, up to `limit` (a multiple of four), that
     // continue the cursor's row on the grid columns after its own, four at
     // a time, as the sweeps list a row's runs: their columns' data comes
-    // straight from the column arrays, with no search. Returns how many it
-    // took, a multiple of four, none when the first four are not such.
+    // straight from the column arrays, with no search, and their margins
+    // are found four at a time, with no table: only the lanes whose rough
+    // degrees are not sure go one by one. Returns how many it took, a
+    // multiple of four, none when the first four are not such.
     int RunMargins(const D3DXVECTOR3* p, int limit, Cursor& cursor, uint8_t* out) const {
         const size_t first = cursor.column + 1;
         const size_t n = grid_.size();
@@ -247,21 +256,17 @@ private:
         int count = 0;
         while (count < fit && FourOnRow(p + count, grid_.data() + first + count, rowY)) count += 4;
         if (count == 0) return 0;
-        alignas(16) float sums[kBlock];
-        alignas(16) int hips[kBlock];
-        uint64_t settled = 0;
         const __m128 inverseY = _mm_set1_ps(cursor.inverseY);
         for (int i = 0; i < count; i += 4) {
             const size_t c = first + static_cast<size_t>(i);
             // The grid's x equals the point's (or is its zero of the other
             // sign), and only its square is taken.
-            settled |= RoughHips4(_mm_loadu_ps(grid_.data() + c), rowY, _mm_loadu_ps(reach_.data() + c),
-                                  _mm_loadu_ps(inverseReach_.data() + c), inverseY, hips + i, sums + i)
-                       << i;
-        }
-        for (int i = 0; i < count; ++i) {
-            const size_t c = first + static_cast<size_t>(i);
-            out[i] = MarginAt(p[i], reach_[c], yawMargin_[c], settled >> i & 1, hips[i], knee_.DegreesAt(sums[i]));
+            const Rough4 rough = RoughDegrees4(_mm_loadu_ps(grid_.data() + c), rowY, _mm_loadu_ps(reach_.data() + c),
+                                               _mm_loadu_ps(inverseReach_.data() + c), inverseY);
+            const __m128i yawMargins = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yawMargin_.data() + c));
+            const int margins = _mm_cvtsi128_si32(Margins4(yawMargins, rough.hips, rough.knees));
+            std::memcpy(out + i, &margins, 4);
+            if ((rough.hipSure & rough.kneeSure) != 0xF) Settle(p + i, c, rough, out + i);
         }
         cursor.column = first + static_cast<size_t>(count) - 1;
         return count;
@@ -275,25 +280,75 @@ private:
         return _mm_movemask_ps(same) == 0xF;
     }
 
-    // The rough hip degrees of four points and their sums; a mask of the
-    // lanes whose degrees are sure. The solver's float steps up to its hip
-    // cosine: packed operations round each lane as the scalar ones do, and
-    // the packed square root of a float is the float of the double one.
-    uint64_t RoughHips4(__m128 xs, __m128 ys, __m128 rs, __m128 inverseReach, __m128 inverseY, int* hips,
-                        float* sums) const {
+    // Four points' rough hip and knee degrees, their sums, and masks of the
+    // lanes whose degrees are sure.
+    struct Rough4 {
+        __m128i hips;
+        __m128i knees;
+        __m128 sums;
+        int hipSure;
+        int kneeSure;
+    };
+
+    // The solver's float steps up to its hip and knee cosines (packed
+    // operations round each lane as the scalar ones do, and the packed
+    // square root of a float is the float of the double one), then the
+    // rough stand-ins for its arc-cosines and arc-tangent. The knee's angle
+    // is a lone arc-cosine, within the bound the hip's sum is held to.
+    Rough4 RoughDegrees4(__m128 xs, __m128 ys, __m128 rs, __m128 inverseReach, __m128 inverseY) const {
+        const __m128 one = _mm_set1_ps(1.0f);
         const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(xs, xs), _mm_mul_ps(ys, ys)), _mm_set1_ps(zz_));
         const __m128 distance = _mm_sqrt_ps(sum);
         const __m128 distanceSquared = _mm_mul_ps(distance, distance);
         const __m128 hipCosine = _mm_div_ps(_mm_add_ps(_mm_set1_ps(hipConstant_), distanceSquared),
                                             _mm_mul_ps(_mm_set1_ps(twiceUpper_), distance));
-        const __m128 cosineValid = _mm_cmple_ps(RoughAbs4(hipCosine), _mm_set1_ps(1.0f));
+        const __m128 kneeCosine =
+            _mm_div_ps(_mm_sub_ps(_mm_set1_ps(kneeConstant_), distanceSquared), _mm_set1_ps(kneeDenominator_));
         const __m128 toTarget = RoughAtan2_4(rs, ys, inverseReach, inverseY);
-        __m128i degrees;
-        const __m128i sure = _mm_and_si128(_mm_castps_si128(cosineValid),
-                                           DegreesNear4(_mm_add_ps(RoughAcos4(hipCosine), toTarget), degrees));
-        _mm_store_si128(reinterpret_cast<__m128i*>(hips), degrees);
-        _mm_store_ps(sums, sum);
-        return static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(sure)));
+        Rough4 r;
+        r.sums = sum;
+        const __m128i hipSure = _mm_and_si128(_mm_castps_si128(_mm_cmple_ps(RoughAbs4(hipCosine), one)),
+                                              DegreesNear4(_mm_add_ps(RoughAcos4(hipCosine), toTarget), r.hips));
+        const __m128i kneeSure = _mm_and_si128(_mm_castps_si128(_mm_cmple_ps(RoughAbs4(kneeCosine), one)),
+                                               DegreesNear4(RoughAcos4(kneeCosine), r.knees));
+        r.hipSure = _mm_movemask_ps(_mm_castsi128_ps(hipSure));
+        r.kneeSure = _mm_movemask_ps(_mm_castsi128_ps(kneeSure));
+        return r;
+    }
+
+    // The margins of four points from their yaw margins and sure hip and
+    // knee degrees, in the low four bytes: the least of the yaw's margin
+    // and the hip's and knee's distances to their ranges' ends, none below
+    // 0. A joint outside its range leaves a negative distance, so 0, as
+    // MarginFrom gives. Degrees lie within +-362 and ranges within 0..180,
+    // so every value fits 16 bits, where SSE2 has its minimum.
+    __m128i Margins4(__m128i yawMargins, __m128i hips, __m128i knees) const {
+        const __m128i hipAngles = _mm_sub_epi32(_mm_set1_epi32(180), hips);
+        const __m128i aboveHipMin = _mm_sub_epi32(hipAngles, _mm_set1_epi32(hipRange_.min));
+        const __m128i belowHipMax = _mm_sub_epi32(_mm_set1_epi32(hipRange_.max), hipAngles);
+        const __m128i aboveKneeMin = _mm_sub_epi32(knees, _mm_set1_epi32(kneeRange_.min));
+        const __m128i belowKneeMax = _mm_sub_epi32(_mm_set1_epi32(kneeRange_.max), knees);
+        // Lanes 0-3 and 4-7 of two minima, then of one.
+        __m128i least = _mm_min_epi16(_mm_packs_epi32(yawMargins, aboveHipMin), _mm_packs_epi32(belowHipMax, aboveKneeMin));
+        least = _mm_min_epi16(least, _mm_packs_epi32(belowKneeMax, belowKneeMax));
+        least = _mm_min_epi16(least, _mm_unpackhi_epi64(least, least));
+        least = _mm_max_epi16(least, _mm_setzero_si128());
+        return _mm_packus_epi16(least, least);
+    }
+
+    // The margins of the lanes of four points whose rough degrees were not
+    // sure: the knee's from its sum, the hip's from the solver.
+    void Settle(const D3DXVECTOR3* p, size_t column, const Rough4& rough, uint8_t* out) const {
+        alignas(16) int hips[4];
+        alignas(16) float sums[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(hips), rough.hips);
+        _mm_store_ps(sums, rough.sums);
+        for (int lane = 0; lane < 4; ++lane) {
+            if ((rough.hipSure & rough.kneeSure) >> lane & 1) continue;
+            const size_t c = column + static_cast<size_t>(lane);
+            out[lane] = MarginAt(p[lane], reach_[c], yawMargin_[c], rough.hipSure >> lane & 1, hips[lane],
+                                 knee_.DegreesAt(sums[lane]));
+        }
     }
 
     // One point's margin once its hip is roughly known: the solver takes
@@ -336,6 +391,10 @@ private:
     const float zz_;
     const float hipConstant_;
     const float twiceUpper_;
+    const float kneeConstant_;
+    const float kneeDenominator_;
+    const JointRange hipRange_;
+    const JointRange kneeRange_;
     const DegreeMargins hipMargins_;
     const DegreeMargins kneeMargins_;
     // Each grid column's reach, its reciprocal and the yaw's margin.
