@@ -121,6 +121,16 @@ void WorkerPool::Work() {
     }
 }
 
+void RunInPieces(WorkerPool* pool, size_t count, const std::function<void(size_t from, size_t to)>& piece) {
+    const size_t threads = pool ? static_cast<size_t>(pool->Threads()) : 1;
+    const int pieces = static_cast<int>(std::max<size_t>(1, std::min<size_t>(4 * threads, count / 4096)));
+    const std::function<void(int)> run = [&](int k) {
+        piece(count * static_cast<size_t>(k) / pieces, count * static_cast<size_t>(k + 1) / pieces);
+    };
+    if (pool) pool->Run(pieces, run);
+    else for (int k = 0; k < pieces; ++k) run(k);
+}
+
 int ThreadsFromEnvironment() {
     const char* text = std::getenv("TAVRIN_THREADS");
     if (!text || !*text || std::strlen(text) > 2) return 0;

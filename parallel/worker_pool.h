@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -60,6 +61,12 @@ private:
     unsigned long primes_ = 0;
     bool stopping_ = false;
 };
+
+// Calls piece(from, to) for pieces that cover [0, count) in order, on the
+// pool's threads where there is a pool: several pieces a thread, to even
+// out pieces of differing cost, but none under some thousands of items,
+// below which sharing out costs more than it saves.
+void RunInPieces(WorkerPool* pool, size_t count, const std::function<void(size_t from, size_t to)>& piece);
 
 // The number of threads TAVRIN_THREADS asks for (1 to 64), or 0 when it is
 // unset or not such a number.

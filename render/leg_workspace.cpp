@@ -22,7 +22,10 @@ void Leg::ComputeWorkspace() {
 
 void Leg::DrawMarginWorkspace() {
     if (!workspaceReady) return;
-    std::vector<uint8_t> margins;
-    SliceMargins(description, GridSamples(description.Reach()), target.z, workspace, margins, &SharedPool());
-    DrawMarginCloud(workspaceDC, workspace, margins, scale.x, origin.x, scale.y, origin.y, &SharedPool());
+    const SliceMarginFinder finder(description, GridSamples(description.Reach()), target.z);
+    const D3DXVECTOR3* points = workspace.data();
+    const MarginFinder find = [&finder, points](size_t from, size_t to, uint8_t* out) {
+        finder.Find(points, from, to, out);
+    };
+    DrawMarginCloud(workspaceDC, workspace, find, scale.x, origin.x, scale.y, origin.y, &SharedPool());
 }

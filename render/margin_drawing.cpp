@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kinematics/point_lanes.h"
@@ -185,31 +186,59 @@ bool PlotMarginRows(HDC dc, const D3DXVECTOR3* points, const uint8_t* margins, c
 
 }  // namespace
 
+namespace {
+
+// Finds the margins of points [from, to) into the list's margins.
+using FindPiece = std::function<void(size_t from, size_t to)>;
+
+// The cloud of points[0, count) in the colours of their margins; with a
+// finder, the margins are found first, band by band on the thread that
+// plots the band, or else all of them before the plot.
+void PlotCloud(HDC dc, const D3DXVECTOR3* points, size_t count, const uint8_t* margins, const FindPiece* find,
+               PixelAxis across, PixelAxis down, WorkerPool* pool) {
+    COLORREF colours[kMarginCount];
+    for (int m = 0; m < kMarginCount; ++m) colours[m] = ColourOf(m);
+    // Bands of pixel rows own their pixels, and each finds the smallest
+    // margin of every one of them. Should one meet a list not in rows of
+    // rising y and x, the whole list is plotted again through a scratch
+    // image: every pixel a band set is set again, to its right colour. The
+    // bands cover the list, so every margin has been found by then.
+    std::vector<RowBand> bands;
+    if (pool && CutIntoRowBands(dc, points, count, down, *pool, bands)) {
+        std::atomic<bool> strays{false};
+        pool->Run(static_cast<int>(bands.size()), [&](int k) {
+            const RowBand& band = bands[k];
+            if (find) (*find)(band.from, band.to);
+            if (!PlotMarginRows(dc, points, margins, band, colours, across, down)) strays = true;
+        });
+        if (!strays) return;
+    } else {
+        if (find) RunInPieces(pool, count, *find);
+        // On one thread (or one DC that only one may draw into) the whole
+        // list is one band, its rows going the way its ends go.
+        const RowBand whole{0, count, INT_MIN, INT_MAX, down.Pixel(points[count - 1].y) >= down.Pixel(points[0].y)};
+        if (PlotMarginRows(dc, points, margins, whole, colours, across, down)) return;
+    }
+    PlotMargins(dc, points, margins, 0, count, colours, across, down);
+}
+
+}  // namespace
+
 void DrawMarginCloud(HDC dc, const PointList& points, const std::vector<uint8_t>& margins, float scaleX,
                      float originX, float scaleY, float originY, WorkerPool* pool) {
     const size_t count = std::min(points.size(), margins.size());
     if (count == 0) return;
-    COLORREF colours[kMarginCount];
-    for (int m = 0; m < kMarginCount; ++m) colours[m] = ColourOf(m);
-    const PixelAxis across{scaleX, originX}, down{scaleY, originY};
-    // Bands of pixel rows own their pixels, and each finds the smallest
-    // margin of every one of them. Should one meet a list not in rows of
-    // rising y and x, the whole list is plotted again through a scratch
-    // image: every pixel a band set is set again, to its right colour.
-    std::vector<RowBand> bands;
-    if (pool && CutIntoRowBands(dc, points.data(), count, down, *pool, bands)) {
-        std::atomic<bool> strays{false};
-        pool->Run(static_cast<int>(bands.size()), [&](int k) {
-            if (!PlotMarginRows(dc, points.data(), margins.data(), bands[k], colours, across, down)) strays = true;
-        });
-        if (!strays) return;
-    } else {
-        // On one thread (or one DC that only one may draw into) the whole
-        // list is one band, its rows going the way its ends go.
-        const RowBand whole{0, count, INT_MIN, INT_MAX, down.Pixel(points[count - 1].y) >= down.Pixel(points[0].y)};
-        if (PlotMarginRows(dc, points.data(), margins.data(), whole, colours, across, down)) return;
-    }
-    PlotMargins(dc, points.data(), margins.data(), 0, count, colours, across, down);
+    PlotCloud(dc, points.data(), count, margins.data(), nullptr, PixelAxis{scaleX, originX}, PixelAxis{scaleY, originY},
+              pool);
+}
+
+void DrawMarginCloud(HDC dc, const PointList& points, const MarginFinder& find, float scaleX, float originX,
+                     float scaleY, float originY, WorkerPool* pool) {
+    if (points.empty()) return;
+    std::vector<uint8_t> margins(points.size());
+    const FindPiece piece = [&](size_t from, size_t to) { find(from, to, margins.data()); };
+    PlotCloud(dc, points.data(), points.size(), margins.data(), &piece, PixelAxis{scaleX, originX},
+              PixelAxis{scaleY, originY}, pool);
 }
 
 void DrawMarginLegend(HDC dc, int frameHeight) {

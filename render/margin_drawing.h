@@ -2,7 +2,9 @@
 // joint margin (volume/margin_ramp.h), and a one-line legend for it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kinematics/point_list.h"
@@ -20,6 +22,17 @@ class WorkerPool;
 // pixel rows on its threads, to the same pixels.
 void DrawMarginCloud(HDC dc, const PointList& points, const std::vector<uint8_t>& margins, float scaleX,
                      float originX, float scaleY, float originY, WorkerPool* pool = nullptr);
+
+// Finds the margins of points [from, to) of a list into out[from, to);
+// called from several threads at once, on pieces apart.
+using MarginFinder = std::function<void(size_t from, size_t to, uint8_t* out)>;
+
+// The same cloud, the margins found as it is plotted: each band's by the
+// thread that then plots the band, while its points are in that core's
+// cache; where the list is not plotted in bands, all of them first, on the
+// pool's threads.
+void DrawMarginCloud(HDC dc, const PointList& points, const MarginFinder& find, float scaleX, float originX,
+                     float scaleY, float originY, WorkerPool* pool = nullptr);
 
 // "joint margin 0 5 10 15 20 25 30+ degrees", each number in its colour,
 // at the bottom left of a frame frameHeight pixels high. Leaves the DC's

@@ -83,6 +83,8 @@ std::shared_ptr<const KneeSteps> KneeStepsFor(const LegDescription& leg) {
     return kept;
 }
 
+}  // namespace
+
 // The solver's steps for one target, with the column's share done once:
 // Solve finds the yaw and the signed reach from x and the depth, then the
 // hip and the knee from the whole target. Only the tests of Solve are kept,
@@ -386,7 +388,7 @@ private:
     const IKSolver IK_;
     const std::shared_ptr<const KneeSteps> kneeSteps_;
     const KneeSteps& knee_;
-    const std::vector<float>& grid_;
+    const std::vector<float> grid_;  // its own: a finder may outlive the caller's
     const float depth_;
     const float zz_;
     const float hipConstant_;
@@ -403,27 +405,25 @@ private:
     std::vector<int> yawMargin_;
 };
 
-}  // namespace
-
 int JointMargin(const LegDescription& leg, const LegPose& pose) {
     return std::min({RangeMargin(leg.ranges[kYawJoint], pose.yawDeg),
                      RangeMargin(leg.ranges[kHipJoint], pose.hipDeg),
                      RangeMargin(leg.ranges[kKneeJoint], pose.kneeDeg)});
 }
 
+SliceMarginFinder::SliceMarginFinder(const LegDescription& leg, const std::vector<float>& grid, float depth)
+    : solver_(std::make_unique<const MarginSolver>(leg, grid, depth)) {}
+
+SliceMarginFinder::~SliceMarginFinder() = default;
+
+void SliceMarginFinder::Find(const D3DXVECTOR3* points, size_t from, size_t to, uint8_t* margins) const {
+    solver_->Margins(points, from, to, margins);
+}
+
 void SliceMargins(const LegDescription& leg, const std::vector<float>& grid, float depth, const PointList& points,
                   std::vector<uint8_t>& margins, WorkerPool* pool) {
     margins.resize(points.size());
-    const MarginSolver solver(leg, grid, depth);
-    const size_t count = points.size();
-    // Below some thousands of points sharing out costs more than it saves;
-    // above, several pieces a thread even out the rows' differing costs.
-    const int threads = pool ? pool->Threads() : 1;
-    const int pieces = static_cast<int>(std::max<size_t>(1, std::min<size_t>(4 * threads, count / 4096)));
-    auto piece = [&](int k) {
-        const size_t from = count * k / pieces, to = count * (k + 1) / pieces;
-        solver.Margins(points.data(), from, to, margins.data());
-    };
-    if (pool) pool->Run(pieces, piece);
-    else for (int k = 0; k < pieces; ++k) piece(k);
+    const SliceMarginFinder finder(leg, grid, depth);
+    RunInPieces(pool, points.size(),
+                [&](size_t from, size_t to) { finder.Find(points.data(), from, to, margins.data()); });
 }

@@ -1,13 +1,16 @@
 // How far a reachable pose is from its joints' end stops.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kinematics/ik_solver.h"
 #include "kinematics/leg_description.h"
 #include "kinematics/point_list.h"
 
+class MarginSolver;
 class WorkerPool;
 
 // The margin of a pose solved in range: the smallest, over yaw, hip and
@@ -24,3 +27,21 @@ int JointMargin(const LegDescription& leg, const LegPose& pose);
 // threads.
 void SliceMargins(const LegDescription& leg, const std::vector<float>& grid, float depth, const PointList& points,
                   std::vector<uint8_t>& margins, WorkerPool* pool = nullptr);
+
+// The margins of a slice's list a piece at a time, as SliceMargins gives
+// them, from any number of threads at once: what depends on the column
+// alone is worked out once, when the finder is made. For a caller that
+// does more with each piece while its points are at hand.
+class SliceMarginFinder {
+public:
+    SliceMarginFinder(const LegDescription& leg, const std::vector<float>& grid, float depth);
+    ~SliceMarginFinder();
+    SliceMarginFinder(const SliceMarginFinder&) = delete;
+    SliceMarginFinder& operator=(const SliceMarginFinder&) = delete;
+
+    // The margins of points[from, to) into margins[from, to).
+    void Find(const D3DXVECTOR3* points, size_t from, size_t to, uint8_t* margins) const;
+
+private:
+    std::unique_ptr<const MarginSolver> solver_;
+};

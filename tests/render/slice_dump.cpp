@@ -101,7 +101,16 @@ int main() {
     SliceMargins(leg.description, GridSamples(leg.description.Reach()), 3, leg.workspace, margins, &SharedPool());
     Clear(dc);
     DrawMarginCloud(dc, leg.workspace, margins, 15, 350, 15, 425, &SharedPool());
+    const uint64_t given = PixelHash(dc);
     std::printf("rows backwards margins: %016" PRIx64 ", pixels %016" PRIx64 "\n",
-                Hash(margins.data(), margins.size()), PixelHash(dc));
+                Hash(margins.data(), margins.size()), given);
+    // The leg finds the margins band by band as it plots; every band fails
+    // here, and the whole list is plotted again with what the bands found.
+    Clear(dc);
+    leg.DrawMarginWorkspace();
+    if (PixelHash(dc) != given) {
+        std::fprintf(stderr, "slice_dump: rows backwards, the leg's margin cloud differs from the given margins'\n");
+        return 1;
+    }
     return 0;
 }
