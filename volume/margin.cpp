@@ -13,6 +13,7 @@
 #include "parallel/worker_pool.h"
 #include "volume/knee_steps.h"
 #include "volume/rough_angles.h"
+#include "volume/rough_angles_avx2.h"
 #include "volume/rough_angles_sse.h"
 
 namespace {
@@ -258,28 +259,14 @@ private:
         int count = 0;
         while (count < fit && FourOnRow(p + count, grid_.data() + first + count, rowY)) count += 4;
         if (count == 0) return 0;
+        int i = 0;
+#ifdef TAVRIN_ROUGH_AVX2
+        if (avx2_) i = RunMargins8(p, first, count, cursor.y, cursor.inverseY, out);
+#endif
         const __m128 inverseY = _mm_set1_ps(cursor.inverseY);
-        for (int i = 0; i < count; i += 4) {
-            const size_t c = first + static_cast<size_t>(i);
-            // The grid's x equals the point's (or is its zero of the other
-            // sign), and only its square is taken.
-            const Rough4 rough = RoughDegrees4(_mm_loadu_ps(grid_.data() + c), rowY, _mm_loadu_ps(reach_.data() + c),
-                                               _mm_loadu_ps(inverseReach_.data() + c), inverseY);
-            const __m128i yawMargins = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yawMargin_.data() + c));
-            const int margins = _mm_cvtsi128_si32(Margins4(yawMargins, rough.hips, rough.knees));
-            std::memcpy(out + i, &margins, 4);
-            if ((rough.hipSure & rough.kneeSure) != 0xF) Settle(p + i, c, rough, out + i);
-        }
+        for (; i < count; i += 4) Margins4At(p + i, first + static_cast<size_t>(i), rowY, inverseY, out + i);
         cursor.column = first + static_cast<size_t>(count) - 1;
         return count;
-    }
-
-    // Whether the four points at p lie at height `rowY` on the grid columns
-    // xs[0..3], compared as floats, as ColumnAt compares them.
-    static bool FourOnRow(const D3DXVECTOR3* p, const float* xs, __m128 rowY) {
-        const PointLanes four = FourPoints(p);
-        const __m128 same = _mm_and_ps(_mm_cmpeq_ps(four.xs, _mm_loadu_ps(xs)), _mm_cmpeq_ps(four.ys, rowY));
-        return _mm_movemask_ps(same) == 0xF;
     }
 
     // Four points' rough hip and knee degrees, their sums, and masks of the
@@ -291,6 +278,85 @@ private:
         int hipSure;
         int kneeSure;
     };
+
+    // The margins of four points of a row at height rowY on the grid
+    // columns from c on. The grid's x equals the point's (or is its zero of
+    // the other sign), and only its square is taken.
+    void Margins4At(const D3DXVECTOR3* p, size_t c, __m128 rowY, __m128 inverseY, uint8_t* out) const {
+        const Rough4 rough = RoughDegrees4(_mm_loadu_ps(grid_.data() + c), rowY, _mm_loadu_ps(reach_.data() + c),
+                                           _mm_loadu_ps(inverseReach_.data() + c), inverseY);
+        StoreMargins4(p, c, rough, out);
+    }
+
+    // Four margins from their rough degrees, the unsure lanes settled.
+    void StoreMargins4(const D3DXVECTOR3* p, size_t c, const Rough4& rough, uint8_t* out) const {
+        const __m128i yawMargins = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yawMargin_.data() + c));
+        const int margins = _mm_cvtsi128_si32(Margins4(yawMargins, rough.hips, rough.knees));
+        std::memcpy(out, &margins, 4);
+        if ((rough.hipSure & rough.kneeSure) != 0xF) Settle(p, c, rough, out);
+    }
+
+#ifdef TAVRIN_ROUGH_AVX2
+    // As Margins4At, eight points at a time while eight are left of the
+    // `count` points of a row's run from grid column `first` on: the rough
+    // degrees eight at a time, then each half as four. Returns how many it
+    // took.
+    TAVRIN_TARGET_AVX2 int RunMargins8(const D3DXVECTOR3* p, size_t first, int count, float y, float inverseY,
+                                       uint8_t* out) const {
+        const __m256 ys = _mm256_set1_ps(y), inverseYs = _mm256_set1_ps(inverseY);
+        const __m256 one = _mm256_set1_ps(1.0f);
+        int i = 0;
+        for (; count - i >= 8; i += 8) {
+            const size_t c = first + static_cast<size_t>(i);
+            const __m256 xs = _mm256_loadu_ps(grid_.data() + c);
+            const __m256 sum =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(xs, xs), _mm256_mul_ps(ys, ys)), _mm256_set1_ps(zz_));
+            const __m256 distance = _mm256_sqrt_ps(sum);
+            const __m256 distanceSquared = _mm256_mul_ps(distance, distance);
+            const __m256 hipCosine = _mm256_div_ps(_mm256_add_ps(_mm256_set1_ps(hipConstant_), distanceSquared),
+                                                   _mm256_mul_ps(_mm256_set1_ps(twiceUpper_), distance));
+            const __m256 kneeCosine = _mm256_div_ps(_mm256_sub_ps(_mm256_set1_ps(kneeConstant_), distanceSquared),
+                                                    _mm256_set1_ps(kneeDenominator_));
+            const __m256 toTarget = RoughAtan2_8(_mm256_loadu_ps(reach_.data() + c), ys,
+                                                 _mm256_loadu_ps(inverseReach_.data() + c), inverseYs);
+            __m256i hips, knees;
+            const __m256i hipSure =
+                _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(RoughAbs8(hipCosine), one, _CMP_LE_OQ)),
+                                 DegreesNear8(_mm256_add_ps(RoughAcos8(hipCosine), toTarget), hips));
+            const __m256i kneeSure =
+                _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(RoughAbs8(kneeCosine), one, _CMP_LE_OQ)),
+                                 DegreesNear8(RoughAcos8(kneeCosine), knees));
+            const int hipMask = _mm256_movemask_ps(_mm256_castsi256_ps(hipSure));
+            const int kneeMask = _mm256_movemask_ps(_mm256_castsi256_ps(kneeSure));
+            const Rough4 low{_mm256_castsi256_si128(hips), _mm256_castsi256_si128(knees), _mm256_castps256_ps128(sum),
+                             hipMask & 0xF, kneeMask & 0xF};
+            const Rough4 high{_mm256_extracti128_si256(hips, 1), _mm256_extracti128_si256(knees, 1),
+                              _mm256_extractf128_ps(sum, 1), hipMask >> 4, kneeMask >> 4};
+            StoreMargins4(p + i, c, low, out + i);
+            StoreMargins4(p + i + 4, c + 4, high, out + i + 4);
+        }
+        return i;
+    }
+
+    // As DegreesNear4, eight at a time.
+    TAVRIN_TARGET_AVX2 static __m256i DegreesNear8(__m256 rough, __m256i& degrees) {
+        const __m256 error = _mm256_set1_ps(kRoughError4);
+        const __m256 perRadian = _mm256_set1_ps(static_cast<float>(kDegreesPerRadian));
+        const __m256i low = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(rough, error), perRadian));
+        const __m256i high = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(rough, error), perRadian));
+        degrees = low;
+        const __m256i nan = _mm256_cmpeq_epi32(low, _mm256_set1_epi32(INT_MIN));
+        return _mm256_andnot_si256(nan, _mm256_cmpeq_epi32(low, high));
+    }
+#endif
+
+    // Whether the four points at p lie at height `rowY` on the grid columns
+    // xs[0..3], compared as floats, as ColumnAt compares them.
+    static bool FourOnRow(const D3DXVECTOR3* p, const float* xs, __m128 rowY) {
+        const PointLanes four = FourPoints(p);
+        const __m128 same = _mm_and_ps(_mm_cmpeq_ps(four.xs, _mm_loadu_ps(xs)), _mm_cmpeq_ps(four.ys, rowY));
+        return _mm_movemask_ps(same) == 0xF;
+    }
 
     // The solver's float steps up to its hip and knee cosines (packed
     // operations round each lane as the scalar ones do, and the packed
@@ -403,6 +469,9 @@ private:
     std::vector<float> reach_;
     std::vector<float> inverseReach_;
     std::vector<int> yawMargin_;
+#ifdef TAVRIN_ROUGH_AVX2
+    const bool avx2_ = RoughAvx2Wanted();
+#endif
 };
 
 int JointMargin(const LegDescription& leg, const LegPose& pose) {

@@ -21,17 +21,19 @@ inline __m128 RoughSelect4(__m128 mask, __m128 ifTrue, __m128 ifFalse) {
     return _mm_or_ps(_mm_and_ps(mask, ifTrue), _mm_andnot_ps(mask, ifFalse));
 }
 
+// The polynomials' coefficients, highest power first, shared by every
+// width: each lane of any width takes the same float steps in the same
+// order, so gives the same bits.
+constexpr float kRoughAcosCoefficients[8] = {-0.0012624911f, 0.0066700901f, -0.0170881256f, 0.0308918810f,
+                                              -0.0501743046f, 0.0889789874f, -0.2145988016f, 1.5707963050f};
+constexpr float kRoughAtanCoefficients[8] = {-0.0040540580f, 0.0218612288f, -0.0559098861f, 0.0964200441f,
+                                             -0.1390853351f, 0.1994653599f, -0.3332985605f, 0.9999993329f};
+
 // acos x for x in [-1, 1]: sqrt(1 - |x|) p(|x|), mirrored for x < 0.
 inline __m128 RoughAcos4(__m128 x) {
     const __m128 a = RoughAbs4(x);
-    __m128 p = _mm_set1_ps(-0.0012624911f);
-    p = _mm_add_ps(_mm_mul_ps(p, a), _mm_set1_ps(0.0066700901f));
-    p = _mm_add_ps(_mm_mul_ps(p, a), _mm_set1_ps(-0.0170881256f));
-    p = _mm_add_ps(_mm_mul_ps(p, a), _mm_set1_ps(0.0308918810f));
-    p = _mm_add_ps(_mm_mul_ps(p, a), _mm_set1_ps(-0.0501743046f));
-    p = _mm_add_ps(_mm_mul_ps(p, a), _mm_set1_ps(0.0889789874f));
-    p = _mm_add_ps(_mm_mul_ps(p, a), _mm_set1_ps(-0.2145988016f));
-    p = _mm_add_ps(_mm_mul_ps(p, a), _mm_set1_ps(1.5707963050f));
+    __m128 p = _mm_set1_ps(kRoughAcosCoefficients[0]);
+    for (int k = 1; k < 8; ++k) p = _mm_add_ps(_mm_mul_ps(p, a), _mm_set1_ps(kRoughAcosCoefficients[k]));
     const __m128 positive = _mm_mul_ps(_mm_sqrt_ps(_mm_sub_ps(_mm_set1_ps(1.0f), a)), p);
     const __m128 negative = _mm_cmplt_ps(x, _mm_setzero_ps());
     return RoughSelect4(negative, _mm_sub_ps(_mm_set1_ps(3.14159265f), positive), positive);
@@ -40,14 +42,8 @@ inline __m128 RoughAcos4(__m128 x) {
 // atan t for t in [-1, 1].
 inline __m128 RoughAtan4(__m128 t) {
     const __m128 t2 = _mm_mul_ps(t, t);
-    __m128 q = _mm_set1_ps(-0.0040540580f);
-    q = _mm_add_ps(_mm_mul_ps(q, t2), _mm_set1_ps(0.0218612288f));
-    q = _mm_add_ps(_mm_mul_ps(q, t2), _mm_set1_ps(-0.0559098861f));
-    q = _mm_add_ps(_mm_mul_ps(q, t2), _mm_set1_ps(0.0964200441f));
-    q = _mm_add_ps(_mm_mul_ps(q, t2), _mm_set1_ps(-0.1390853351f));
-    q = _mm_add_ps(_mm_mul_ps(q, t2), _mm_set1_ps(0.1994653599f));
-    q = _mm_add_ps(_mm_mul_ps(q, t2), _mm_set1_ps(-0.3332985605f));
-    q = _mm_add_ps(_mm_mul_ps(q, t2), _mm_set1_ps(0.9999993329f));
+    __m128 q = _mm_set1_ps(kRoughAtanCoefficients[0]);
+    for (int k = 1; k < 8; ++k) q = _mm_add_ps(_mm_mul_ps(q, t2), _mm_set1_ps(kRoughAtanCoefficients[k]));
     return _mm_mul_ps(t, q);
 }
 

@@ -1,7 +1,9 @@
 // The slice's margins against the solver, point by point.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "parallel/worker_pool.h"
 #include "test_legs.h"
 #include "volume/margin.h"
+#include "volume/rough_angles_avx2.h"
 
 namespace {
 
@@ -51,6 +54,30 @@ TEST(JointMarginTest, IsTheSmallestDistanceToAnyEndStop) {
 
 class SliceMarginsTest : public ::testing::TestWithParam<LegDescription> {};
 
+// Each way the margins can be worked out here: the widest vectors the
+// processor has (eight at a time with AVX2), and, where there is that
+// choice, four at a time, which a processor without AVX2 uses. Both must
+// give every solver's margin.
+#ifdef TAVRIN_ROUGH_AVX2
+const char* const kVectorWidths[] = {"", "sse2"};
+
+// TAVRIN_SIMD for the finders made while it lives.
+class VectorWidth {
+public:
+    explicit VectorWidth(const char* asked) {
+        if (*asked) setenv("TAVRIN_SIMD", asked, 1);
+        else unsetenv("TAVRIN_SIMD");
+    }
+    ~VectorWidth() { unsetenv("TAVRIN_SIMD"); }
+};
+#else
+const char* const kVectorWidths[] = {""};
+
+struct VectorWidth {
+    explicit VectorWidth(const char*) {}
+};
+#endif
+
 // Three threads on two cores: the pieces are taken in no fixed order.
 WorkerPool pool(3);
 
@@ -64,8 +91,9 @@ TEST_P(SliceMarginsTest, EqualTheSolversMarginForEveryPoint) {
     const float inner = static_cast<float>(std::abs(leg.upper - leg.lower));
     size_t checked = 0;
     int lowest = 90, highest = 0;
-    for (float depth : {0.0f, 0.3f * reach, -inner, -0.9f * reach}) {
-        SCOPED_TRACE("depth " + std::to_string(depth));
+    for (const char* width : kVectorWidths) for (float depth : {0.0f, 0.3f * reach, -inner, -0.9f * reach}) {
+        const VectorWidth asked(width);
+        SCOPED_TRACE(std::string("TAVRIN_SIMD=") + width + " depth " + std::to_string(depth));
         PointList points;
         FastSweep(leg, depth, grid, points);
         std::vector<uint8_t> single, shared;
@@ -98,15 +126,18 @@ TEST(SliceMarginsTest, RandomLegsEqualTheSolver) {
     for (int i = 0; i < 12; ++i) {
         const LegDescription leg = RandomLeg(words);
         const float depth = static_cast<float>((draw(2001) - 1000) / 1000.0 * leg.Reach());
-        SCOPED_TRACE(LegText(leg) + " depth " + std::to_string(depth));
         const std::vector<float> grid = GridSamples(leg.Reach());
         PointList points;
         FastSweep(leg, depth, grid, points);
-        std::vector<uint8_t> margins;
-        SliceMargins(leg, grid, depth, points, margins, &pool);
-        for (size_t k = 0; k < points.size(); ++k) {
-            ASSERT_EQ(SolvedMargin(leg, points[k].x, points[k].y, depth), static_cast<int>(margins[k]))
-                << "point (" << points[k].x << ", " << points[k].y << ")";
+        for (const char* width : kVectorWidths) {
+            const VectorWidth asked(width);
+            SCOPED_TRACE(LegText(leg) + " depth " + std::to_string(depth) + " TAVRIN_SIMD=" + width);
+            std::vector<uint8_t> margins;
+            SliceMargins(leg, grid, depth, points, margins, &pool);
+            for (size_t k = 0; k < points.size(); ++k) {
+                ASSERT_EQ(SolvedMargin(leg, points[k].x, points[k].y, depth), static_cast<int>(margins[k]))
+                    << "point (" << points[k].x << ", " << points[k].y << ")";
+            }
         }
     }
 }

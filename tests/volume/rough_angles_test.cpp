@@ -1,11 +1,15 @@
 // The rough angles stay within their stated bounds, sampled densely, and
-// RoughAtan2 takes atan2's branches; the same for the four-at-a-time ones.
+// RoughAtan2 takes atan2's branches; the same for the four-at-a-time ones,
+// and the eight-at-a-time ones give their bits.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "volume/rough_angles.h"
+#include "volume/rough_angles_avx2.h"
 #include "volume/rough_angles_sse.h"
 
 namespace {
@@ -85,6 +89,66 @@ TEST(RoughAngles4Test, Atan2FollowsTheLibrarysBranches) {
             }
             EXPECT_NEAR(std::atan2(y, x), out[0], kRoughAtan2_4Error) << "atan2(" << y << ", " << x << ")";
         }
+    }
+}
+
+}  // namespace
+#endif
+
+#ifdef TAVRIN_ROUGH_AVX2
+namespace {
+
+// Eight lanes of acos and atan2 for the arguments from `at` on.
+TAVRIN_TARGET_AVX2 void Eight(const float* x, const float* ys, const float* xs, const float* inverseY,
+                              const float* inverseX, float* acos8, float* atan8) {
+    _mm256_storeu_ps(acos8, RoughAcos8(_mm256_loadu_ps(x)));
+    _mm256_storeu_ps(atan8, RoughAtan2_8(_mm256_loadu_ps(ys), _mm256_loadu_ps(xs), _mm256_loadu_ps(inverseY),
+                                         _mm256_loadu_ps(inverseX)));
+}
+
+// Every lane as a lane of the four-wide ones: the same bits, so their
+// bounds and every degree they settle hold for both. The arguments cover
+// [-1, 1] densely, its ends, zeros of both signs, and atan2 all round the
+// circle with its axes.
+TEST(RoughAngles8Test, GiveTheBitsOfFourAtATime) {
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
+    std::vector<float> x, ys, xs;
+    const int samples = 400000;
+    for (int i = 0; i <= samples; ++i) {
+        const double t = -1.0 + 2.0 * i / samples;
+        x.push_back(static_cast<float>(t));
+        ys.push_back(static_cast<float>(7.5 * std::sin(3.14159265358979 * t)));
+        xs.push_back(static_cast<float>(7.5 * std::cos(3.14159265358979 * t)));
+    }
+    const float edges[] = {-1.0f, 1.0f, -0.0f, 0.0f, 1e-30f, -1e-30f, 0.5f, -0.5f};
+    for (float a : edges) {
+        for (float b : edges) {
+            x.push_back(a);
+            ys.push_back(a);
+            xs.push_back(b);
+        }
+    }
+    while (x.size() % 8 != 0) {
+        x.push_back(0.25f);
+        ys.push_back(1.0f);
+        xs.push_back(-2.0f);
+    }
+    std::vector<float> inverseY, inverseX;
+    for (size_t i = 0; i < x.size(); ++i) {
+        inverseY.push_back(1.0f / ys[i]);
+        inverseX.push_back(1.0f / xs[i]);
+    }
+    for (size_t i = 0; i < x.size(); i += 8) {
+        float acos8[8], atan8[8], acos4[8], atan4[8];
+        Eight(&x[i], &ys[i], &xs[i], &inverseY[i], &inverseX[i], acos8, atan8);
+        for (size_t half = 0; half < 8; half += 4) {
+            _mm_storeu_ps(acos4 + half, RoughAcos4(_mm_loadu_ps(&x[i + half])));
+            _mm_storeu_ps(atan4 + half, RoughAtan2_4(_mm_loadu_ps(&ys[i + half]), _mm_loadu_ps(&xs[i + half]),
+                                                     _mm_loadu_ps(&inverseY[i + half]),
+                                                     _mm_loadu_ps(&inverseX[i + half])));
+        }
+        ASSERT_EQ(0, std::memcmp(acos4, acos8, sizeof acos4)) << "acos from " << x[i];
+        ASSERT_EQ(0, std::memcmp(atan4, atan8, sizeof atan4)) << "atan2 from " << ys[i] << ", " << xs[i];
     }
 }
 
