@@ -16,6 +16,7 @@
 
 #include "kinematics/grid.h"
 #include "kinematics/ik_solver.h"
+#include "kinematics/point_lanes.h"
 #include "kinematics/sweep.h"
 #include "parallel/worker_pool.h"
 
@@ -581,7 +582,13 @@ void SweepInBands(const LegDescription& leg, float depth, const std::vector<floa
     auto fillBand = [&](int band) {
         D3DXVECTOR3* out = points.data() + offsets[band];
         for (const PointRun& run : runs[band].runs) {
-            for (int i = run.from; i < run.to; ++i) *out++ = D3DXVECTOR3(xs[i], run.y, 0);
+            int i = run.from;
+#ifdef TAVRIN_POINT_LANES
+            // Three stores for four points instead of three a point.
+            const __m128 ys = _mm_set1_ps(run.y);
+            for (; run.to - i >= 4; i += 4, out += 4) StoreFourPoints(out, _mm_loadu_ps(xs + i), ys);
+#endif
+            for (; i < run.to; ++i) *out++ = D3DXVECTOR3(xs[i], run.y, 0);
         }
     };
     if (pool) pool->Run(bands.count, fillBand);

@@ -1,6 +1,6 @@
 // Four points of a list side by side for SSE2: their x and their y each in
 // the lanes of one register, read from the packed x, y, z floats with three
-// loads and four shuffles. TAVRIN_POINT_LANES says whether SSE2 is at hand.
+// loads and four shuffles, and written back with three stores. TAVRIN_POINT_LANES says whether SSE2 is at hand.
 // And where a row of a list ends, which every plot of a list looks for.
 #pragma once
 
@@ -29,6 +29,22 @@ inline PointLanes FourPoints(const D3DXVECTOR3* p) {
     lanes.ys = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)), _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)),
                               _MM_SHUFFLE(2, 0, 2, 0));
     return lanes;
+}
+
+// The other way: points out[0..3] = (xs[k], ys[k], +0), twelve floats
+// written with three stores; shuffles move the bits unchanged.
+inline void StoreFourPoints(D3DXVECTOR3* out, __m128 xs, __m128 ys) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 xy01 = _mm_unpacklo_ps(xs, ys);  // x0 y0 x1 y1
+    const __m128 xy23 = _mm_unpackhi_ps(xs, ys);  // x2 y2 x3 y3
+    float* f = &out->x;
+    // x0 y0 0 x1, from x0 y0 and 0 x0 0 x1.
+    _mm_storeu_ps(f, _mm_shuffle_ps(xy01, _mm_unpacklo_ps(zero, xs), _MM_SHUFFLE(3, 2, 1, 0)));
+    // y1 0 x2 y2, from x1 0 y1 0 and x2 y2.
+    _mm_storeu_ps(f + 4, _mm_shuffle_ps(_mm_unpackhi_ps(xy01, zero), xy23, _MM_SHUFFLE(1, 0, 3, 2)));
+    // 0 x3 y3 0, from 0 x2 0 x3 and x3 0 y3 0.
+    _mm_storeu_ps(f + 8, _mm_shuffle_ps(_mm_unpackhi_ps(zero, xs), _mm_unpackhi_ps(xy23, zero),
+                                        _MM_SHUFFLE(3, 2, 3, 2)));
 }
 
 #endif
