@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "parallel/worker_pool.h"
+
 FrameBuffers::FrameBuffers(HDC reference) {
     CreateBuffer(reference, frontBitmap_, frontDC);
     CreateBuffer(reference, workspaceBitmap_, workspaceDC);
@@ -38,7 +40,24 @@ void FrameBuffers::ClearBuffer(HDC dc) {
 }
 
 void FrameBuffers::ClearFrontBuffer() { ClearBuffer(frontDC); }
-void FrameBuffers::ClearWorkspaceBuffer() { ClearBuffer(workspaceDC); }
+
+// The workspace buffer is cleared before every new slice, which is plotted
+// on every core next: in strips of rows on every core too, where threads
+// may draw into one memory DC at once, each strip's rectangle black inside
+// and out as the whole one is. Elsewhere (Windows) in one rectangle.
+void FrameBuffers::ClearWorkspaceBuffer() {
+    WorkerPool& pool = SharedPool();
+    const int strips = 2 * pool.Threads();
+    if (!TAVRIN_PIXELS_FROM_MANY_THREADS || pool.Threads() < 2 || GetObjectType(workspaceDC) != OBJ_MEMDC) {
+        ClearBuffer(workspaceDC);
+        return;
+    }
+    HGDIOBJ previous = SelectObject(workspaceDC, GetStockObject(BLACK_BRUSH));
+    pool.Run(strips, [&](int k) {
+        Rectangle(workspaceDC, 0, bufferHeight * k / strips, bufferWidth, bufferHeight * (k + 1) / strips);
+    });
+    SelectObject(workspaceDC, previous);
+}
 
 BOOL FrameBuffers::CopyWorkspaceToFront() {
     return BitBlt(frontDC, 0, 0, bufferWidth, bufferHeight, workspaceDC, 0, 0, SRCCOPY);
