@@ -147,8 +147,9 @@ void OnRedraw(HWND window) {
 // marked stale.
 void RebuildDepthSlice() {
     Leg* leg = app.leg;
-    // The sweep and the plot run on every core: the other threads wake
-    // while the buffer is cleared.
+    // The clear, the sweep and the plot run on every core: the other
+    // threads are woken first, and the window's thread clears on its own
+    // what they are not awake for yet.
     SharedPool().Prime();
     app.buffers->ClearWorkspaceBuffer();
     leg->workspaceReady = false;
