@@ -113,8 +113,8 @@ public:
         }
     }
 
-    // The margins of points [from, to) into out[from, to): four at a time
-    // where SSE2 is at hand, the rest one by one.
+    // The margins of points [from, to) into out[from, to): four or eight
+    // at a time where SSE2 or AVX2 is at hand, the rest one by one.
     void Margins(const D3DXVECTOR3* points, size_t from, size_t to, uint8_t* out) const {
         Cursor cursor;
         size_t i = from;
@@ -247,8 +247,8 @@ private:
     // continue the cursor's row on the grid columns after its own, four at
     // a time, as the sweeps list a row's runs: their columns' data comes
     // straight from the column arrays, with no search, and their margins
-    // are found four at a time, with no table: only the lanes whose rough
-    // degrees are not sure go one by one. Returns how many it took, a
+    // are found four at a time (eight with AVX2), with no table: only the
+    // lanes whose rough degrees are not sure go one by one. Returns how many it took, a
     // multiple of four, none when the first four are not such.
     int RunMargins(const D3DXVECTOR3* p, int limit, Cursor& cursor, uint8_t* out) const {
         const size_t first = cursor.column + 1;
