@@ -98,14 +98,22 @@ bool RangeInsideStops(const ServoSetting& fitted, int smallStopPulse, int largeS
                       std::string& error) {
     int64_t num = 0, den = 1;
     AngleOfPulse(fitted, smallStopPulse, num, den);
-    const int64_t least = std::clamp<int64_t>(CeilRatio(num, den) + 1, 0, 180);
+    const int64_t least = CeilRatio(num, den) + 1;
     AngleOfPulse(fitted, largeStopPulse, num, den);
-    const int64_t most = std::clamp<int64_t>(FloorRatio(num, den) - 1, 0, 180);
-    if (least > most) {
-        error = "the stops leave no range: min " + std::to_string(least) + " comes above max " +
-                std::to_string(most);
+    const int64_t most = FloorRatio(num, den) - 1;
+    // Judged before the range is kept within 0..180: stops that both lie
+    // past one end would otherwise leave that end alone, a range of one
+    // degree that no stop allows.
+    if (least <= most && (least > 180 || most < 0)) {
+        error = "the stops leave no range: both lie " + std::string(most < 0 ? "below 0" : "above 180") +
+                " degrees under this fit (" + std::to_string(least) + ".." + std::to_string(most) + ")";
         return false;
     }
-    range = JointRange{static_cast<int>(least), static_cast<int>(most)};
+    const int64_t min = std::max<int64_t>(least, 0), max = std::min<int64_t>(most, 180);
+    if (min > max) {
+        error = "the stops leave no range: min " + std::to_string(min) + " comes above max " + std::to_string(max);
+        return false;
+    }
+    range = JointRange{static_cast<int>(min), static_cast<int>(max)};
     return true;
 }

@@ -46,6 +46,8 @@ bool FitServo(CalibrationMark a, CalibrationMark b, JointRange range, const Puls
 // at which the fitted servo gets a stop's pulse, min = ceil(A) + 1 for the
 // stop at the smallest angle and max = floor(A) - 1 for the one at the
 // largest, one whole degree inside each, kept within 0..180. False with one
-// line when min comes above max.
+// line when min comes above max, or when both stops lie past the same end
+// of 0..180 (judged before keeping within it, which would leave a range of
+// that end alone).
 bool RangeInsideStops(const ServoSetting& fitted, int smallStopPulse, int largeStopPulse, JointRange& range,
                       std::string& error);

@@ -4,8 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+
+#include <toml++/toml.h>
 
 #include "legfile/leg_file.h"
+#include "text/file_lock.h"
 #include "text/replacing_file.h"
 
 namespace {
@@ -16,9 +20,13 @@ struct Line {
     size_t next;     // the next line's first character
 };
 
+// A byte-order mark (as older Windows editors save UTF-8) is no part of
+// the first line: it is kept, and the line read after it.
+size_t TextStart(const std::string& text) { return text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0; }
+
 std::vector<Line> SplitLines(const std::string& text) {
     std::vector<Line> lines;
-    size_t at = 0;
+    size_t at = TextStart(text);
     while (at < text.size()) {
         size_t newline = text.find('\n', at);
         size_t next = newline == std::string::npos ? text.size() : newline + 1;
@@ -29,6 +37,70 @@ std::vector<Line> SplitLines(const std::string& text) {
     }
     return lines;
 }
+
+// Which lines begin inside a value that spans lines: a multi-line string
+// or array. What such a line holds is the value's text, never a table or
+// a key, however much it looks like one.
+class ValueSpans {
+public:
+    std::vector<bool> LinesInside(const std::string& text, const std::vector<Line>& lines) {
+        std::vector<bool> inside;
+        for (const Line& line : lines) {
+            inside.push_back(quote_ != 0 || depth_ > 0);
+            Scan(text, line.begin, line.end);
+        }
+        return inside;
+    }
+
+private:
+    void Scan(const std::string& text, size_t at, size_t end) {
+        // At the top, a line that starts with '[' is a table's header.
+        if (quote_ == 0 && depth_ == 0) {
+            size_t first = at;
+            while (first < end && (text[first] == ' ' || text[first] == '\t')) ++first;
+            if (first < end && text[first] == '[') return;
+        }
+        for (size_t i = at; i < end; ++i) {
+            const char c = text[i];
+            if (quote_ != 0) {
+                if (quote_ == '"' && c == '\\') {
+                    ++i;
+                } else if (c == quote_ && text.compare(i, 3, std::string(3, quote_)) == 0) {
+                    // Up to two more quotes just before the closing three
+                    // belong to the string.
+                    i += 2;
+                    while (i + 1 < end && text[i + 1] == quote_) ++i;
+                    quote_ = 0;
+                }
+            } else if (c == '#') {
+                return;
+            } else if (c == '"' || c == '\'') {
+                if (text.compare(i, 3, std::string(3, c)) == 0) {
+                    quote_ = c;
+                    i += 2;
+                } else {
+                    i = OneLineStringEnd(text, i, end);
+                }
+            } else if (c == '[') {
+                ++depth_;
+            } else if (c == ']' && depth_ > 0) {
+                --depth_;
+            }
+        }
+    }
+
+    // The closing quote of a one-line string, or the line's end.
+    static size_t OneLineStringEnd(const std::string& text, size_t open, size_t end) {
+        for (size_t i = open + 1; i < end; ++i) {
+            if (text[open] == '"' && text[i] == '\\') ++i;
+            else if (text[i] == text[open]) return i;
+        }
+        return end;
+    }
+
+    char quote_ = 0;  // the quote of an open multi-line string
+    int depth_ = 0;   // arrays open across lines
+};
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
@@ -111,6 +183,44 @@ std::string PulseText(const ServoSetting& s) {
     return "[" + std::to_string(s.pulseAtZero) + ", " + std::to_string(s.pulseAtFull) + "]";
 }
 
+// The TOML a text reads as, or false.
+bool ReadToml(const std::string& text, toml::table& root) {
+    try {
+        root = toml::parse(text);
+        return true;
+    } catch (const toml::parse_error&) {
+        return false;
+    }
+}
+
+// Whether edited reads as exactly what original reads as with the changes
+// made: the new values in their tables and nothing else different. A
+// change that landed anywhere else (inside a string that looks like a
+// table, say) fails this, not only one that breaks the file.
+bool ReadsBackAsChanged(const std::string& original, const std::string& edited,
+                        const std::vector<LegFileChange>& changes) {
+    toml::table expected, got;
+    if (!ReadToml(original, expected) || !ReadToml(edited, got)) return false;
+    for (const LegFileChange& change : changes) {
+        toml::table value;
+        if (!ReadToml("v = " + change.value, value)) return false;
+        toml::table* table = &expected;
+        size_t at = 0;
+        while (!change.table.empty() && at <= change.table.size()) {
+            size_t dot = change.table.find('.', at);
+            if (dot == std::string::npos) dot = change.table.size();
+            const std::string name = change.table.substr(at, dot - at);
+            auto [it, added] = table->emplace<toml::table>(name);
+            (void)added;
+            table = it->second.as_table();
+            if (!table) return false;
+            at = dot + 1;
+        }
+        value.get("v")->visit([&](const auto& node) { table->insert_or_assign(change.key, node); });
+    }
+    return expected == got;
+}
+
 }  // namespace
 
 std::vector<LegFileChange> CalibrationChanges(const LegDescription& before, Joint joint, const ServoSetting& fitted,
@@ -150,11 +260,14 @@ bool EditLegText(const std::string& text, const std::vector<LegFileChange>& chan
     std::vector<std::pair<size_t, std::string>> insertions;  // (offset, text)
     std::string appended;
     std::vector<std::string> appendedTables;
+    const std::vector<bool> insideValue = ValueSpans().LinesInside(text, lines);
     for (const LegFileChange& change : changes) {
         std::string table;
         bool inTable = change.table.empty(), found = false, tableSeen = inTable;
-        size_t lastKeyEnd = std::string::npos, headerNext = 0;
-        for (const Line& line : lines) {
+        size_t lastKeyEnd = std::string::npos, headerNext = TextStart(text);
+        for (size_t n = 0; n < lines.size(); ++n) {
+            const Line& line = lines[n];
+            if (insideValue[n]) continue;
             std::string opened;
             if (TableOf(text, line, opened)) {
                 inTable = opened == change.table;
@@ -167,7 +280,11 @@ bool EditLegText(const std::string& text, const std::vector<LegFileChange>& chan
             std::string key;
             size_t valueAt = 0;
             if (!inTable || !KeyOf(text, line, key, valueAt)) continue;
-            lastKeyEnd = line.next;
+            // A new key goes after this one's value, however many lines
+            // that takes.
+            size_t last = n;
+            while (last + 1 < lines.size() && insideValue[last + 1]) ++last;
+            lastKeyEnd = lines[last].next;
             if (key != change.key) continue;
             const size_t valueEnd = ValueEnd(text, valueAt, line.end);
             if (valueEnd == std::string::npos) {
@@ -216,38 +333,97 @@ bool EditLegText(const std::string& text, const std::vector<LegFileChange>& chan
         error = "cannot place the new values in this file's layout (" + why + ")";
         return false;
     }
+    if (!ReadsBackAsChanged(text, edited, changes)) {
+        error = "cannot place the new values in this file's layout: the edit would not read back as exactly them";
+        return false;
+    }
     return true;
 }
 
-bool WriteLegFileChanges(const std::string& path, const std::vector<LegFileChange>& changes, std::string& error) {
+namespace {
+
+bool ReadWhole(const std::string& path, std::string& text) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) {
-        error = path + ": cannot read the leg file: " + std::strerror(errno);
-        return false;
-    }
-    std::string text;
+    if (!in) return false;
+    text.clear();
     char buffer[4096];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, got);
-    const bool readFailed = std::ferror(in) != 0;
+    const bool failed = std::ferror(in) != 0;
     std::fclose(in);
-    if (readFailed) {
-        error = path + ": cannot read the leg file";
+    return !failed;
+}
+
+// The file a write-back changes: a symbolic link's target (the link stays
+// a link), never one that is read-only or shared by hard links, whose
+// replacement would write what its owner kept from writes, or leave the
+// other names with the old numbers.
+bool FileToEdit(const std::string& path, std::string& target, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::path resolved = fs::canonical(path, failed);
+    if (failed) {
+        error = path + ": cannot read the leg file: " + failed.message();
+        return false;
+    }
+    target = resolved.string();
+    const fs::file_status status = fs::status(resolved, failed);
+    if (!failed && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
+        error = path + ": the leg file is read-only; make it writable to save the calibration into it";
+        return false;
+    }
+    const std::uintmax_t links = fs::hard_link_count(resolved, failed);
+    if (!failed && links > 1) {
+        error = path + ": the leg file has " + std::to_string(links - 1) +
+                " other hard link(s), which a safe write would part from it; calibrate a copy of it instead";
+        return false;
+    }
+    return true;
+}
+
+bool WriteReplacing(const std::string& name, const std::string& modeOf, const std::string& bytes, std::string& why) {
+    ReplacingFile out;
+    if (!out.Open(name, why) || !out.KeepModeAndOwnerOf(modeOf, why)) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out.File()) == bytes.size();
+    return out.Commit(!written, why);
+}
+
+}  // namespace
+
+bool WriteLegFileChanges(const std::string& path, const std::vector<LegFileChange>& changes, std::string& error,
+                         int lockWaitMs) {
+    std::string target;
+    if (!FileToEdit(path, target, error)) return false;
+    std::string why;
+    FileLock lock;
+    if (!lock.Acquire(target, lockWaitMs, why)) {
+        error = path + ": cannot lock the leg file to write it: " + why;
+        return false;
+    }
+    std::string text;
+    if (!ReadWhole(target, text)) {
+        error = path + ": cannot read the leg file: " + std::strerror(errno);
         return false;
     }
     std::string edited;
-    std::string why;
     if (!EditLegText(text, changes, edited, why)) {
         error = path + ": " + why;
         return false;
     }
-    for (const auto& [name, bytes] : {std::make_pair(path + ".bak", &text), std::make_pair(path, &edited)}) {
-        ReplacingFile out;
-        bool written = out.Open(name, why) && std::fwrite(bytes->data(), 1, bytes->size(), out.File()) == bytes->size();
-        if (!out.File() || !out.Commit(!written, why)) {
-            error = path + ": cannot write the leg file: " + why;
-            return false;
-        }
+    if (!WriteReplacing(target + ".bak", target, text, why)) {
+        error = path + ": cannot write the leg file: " + why;
+        return false;
+    }
+    // Whoever writes without the lock (an editor, a system without locks)
+    // is seen here: the file must still be what this edit was made from.
+    std::string now;
+    if (!ReadWhole(target, now) || now != text) {
+        error = path + ": the leg file changed while it was being written; nothing was written, try again";
+        return false;
+    }
+    if (!WriteReplacing(target, target, edited, why)) {
+        error = path + ": cannot write the leg file: " + why;
+        return false;
     }
     return true;
 }

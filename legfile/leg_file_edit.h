@@ -34,5 +34,13 @@ bool EditLegText(const std::string& text, const std::vector<LegFileChange>& chan
 
 // The changes written into the file at path: the previous file kept as
 // PATH.bak, the new one written beside it under a temporary name and
-// renamed over it. False with one line, the file as it was.
-bool WriteLegFileChanges(const std::string& path, const std::vector<LegFileChange>& changes, std::string& error);
+// renamed over it, with the old one's mode and owner. A symbolic link
+// stays one: its target is what is written. Two writers at once take
+// turns (waiting at most lockWaitMs for the other), so that neither
+// loses the other's change. False with one line, the file as it was:
+// for a read-only file, one with other hard links (which the rename would
+// part from it), an edit that would not read back as exactly the changed
+// values, or a file that changed while it was being written.
+constexpr int kLegFileLockWaitMs = 10000;
+bool WriteLegFileChanges(const std::string& path, const std::vector<LegFileChange>& changes, std::string& error,
+                         int lockWaitMs = kLegFileLockWaitMs);

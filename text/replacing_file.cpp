@@ -63,6 +63,30 @@ bool ReplacingFile::Open(const std::string& path, std::string& error) {
     return false;
 }
 
+bool ReplacingFile::KeepModeAndOwnerOf(const std::string& original, std::string& error) {
+#ifdef _WIN32
+    (void)original;
+    (void)error;
+    return true;
+#else
+    struct stat st {};
+    if (stat(original.c_str(), &st) != 0) {
+        error = "cannot read the mode of " + original + ": " + std::strerror(errno);
+        return false;
+    }
+    const int fd = fileno(file_);
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+        error = "cannot give " + temporary_ + " the owner of " + original + ": " + std::strerror(errno);
+        return false;
+    }
+    if (fchmod(fd, st.st_mode & 07777) != 0) {
+        error = "cannot give " + temporary_ + " the mode of " + original + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+#endif
+}
+
 bool ReplacingFile::Commit(bool writeFailed, std::string& error) {
     int code = writeFailed ? errno : 0;
     bool written = !writeFailed;

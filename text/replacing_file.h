@@ -19,6 +19,10 @@ public:
     // ("cannot create DIR/NAME.tavrin-1.part: Permission denied").
     bool Open(const std::string& path, std::string& error);
     std::FILE* File() const { return file_; }
+    // Gives the temporary file the mode and owner of the file at original,
+    // so that the replacement is as private (or as shared) as it was;
+    // false with the reason when the owner cannot be kept.
+    bool KeepModeAndOwnerOf(const std::string& original, std::string& error);
     // Flushes, closes and renames over the path; false with the reason.
     // writeFailed says an earlier write already failed (errno kept).
     bool Commit(bool writeFailed, std::string& error);

@@ -1,5 +1,6 @@
 #include "tools/ik_calibrate.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -88,11 +89,18 @@ int RunCalibrate(const LegSetup& setup, const char* legFile, int count, char** a
                 fitted.pulseAtFull, fitted.invert ? "true" : "false", fitted.offset);
     if (haveStops) std::printf("[%s]\nmin = %d\nmax = %d\n", name.c_str(), range.min, range.max);
     if (!write) return 0;
-    std::fflush(stdout);
-    if (!WriteLegFileChanges(legFile, CalibrationChanges(leg, joint, fitted, haveStops ? &range : nullptr, unitsKey),
-                             error)) {
-        std::fprintf(stderr, "tavrin-ik: %s\n", error.c_str());
-        return kWriteError;
+    // The printed fit and the leg file are two outputs: whichever failed is
+    // named, and a leg file written is said to be, whatever became of the
+    // printing.
+    const bool printed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    const int printError = errno;
+    const bool wrote = WriteLegFileChanges(
+        legFile, CalibrationChanges(leg, joint, fitted, haveStops ? &range : nullptr, unitsKey), error);
+    if (!wrote) std::fprintf(stderr, "tavrin-ik: %s\n", error.c_str());
+    if (!printed) {
+        std::fprintf(stderr, "tavrin-ik: cannot write the output: %s (the leg file %s)\n", std::strerror(printError),
+                     wrote ? "was written" : "was not written either");
+        std::clearerr(stdout);  // said once, here
     }
-    return 0;
+    return wrote && printed ? 0 : kWriteError;
 }
