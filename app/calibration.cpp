@@ -11,6 +11,7 @@ namespace {
 
 const int kFineStep = 1;     // Left, Right
 const int kCoarseStep = 10;  // Up, Down
+const int kWindowLockWaitMs = 250;
 
 const std::optional<ServoSetting>& ServoOf(const AppState& state, Joint joint) {
     return state.leg->description.servos[joint];
@@ -58,12 +59,14 @@ void Prompt(AppState& state) {
     Calibration& c = state.calibration;
     const std::string head = std::string("calibrating ") + JointName(c.joint) + ": " +
                              (Bus(state) ? "position " + std::to_string(c.pulse) : std::to_string(c.pulse) + " \xb5s");
+    // Fits accepted for other joints wait for S whichever joint is selected.
+    const std::string saves = c.unsaved ? ", S saves the accepted" : "";
     if (c.fitted && !c.accepted) {
-        c.note = head + ", fitted: Enter accepts, Backspace redoes";
+        c.note = head + ", fitted: Enter accepts, Backspace redoes" + saves;
     } else if (c.accepted) {
         c.note = head + ", [ and ] mark the stops, S saves";
     } else {
-        c.note = head + ", match the drawing, Enter marks " + Degrees(ReferenceAngle(state));
+        c.note = head + ", match the drawing, Enter marks " + Degrees(ReferenceAngle(state)) + saves;
     }
 }
 
@@ -102,6 +105,7 @@ void Mark(AppState& state) {
         // Accepted: the window now sends with the fitted numbers.
         c.accepted = true;
         c.unsaved = true;
+        c.acceptedFits[c.joint] = AcceptedFit{*c.fitted, std::nullopt};
         state.leg->description.servos[c.joint] = *c.fitted;
         state.legDescription.servos[c.joint] = *c.fitted;
         Prompt(state);
@@ -151,25 +155,39 @@ void MarkStop(AppState& state, bool small) {
             return;
         }
         c.range = range;
+        c.acceptedFits[c.joint]->range = range;
         c.unsaved = true;
     }
     Prompt(state);
 }
 
+// Every accepted fit of the session, whichever joint is selected now, in
+// one write of the file.
 void Save(AppState& state) {
     Calibration& c = state.calibration;
-    if (!c.accepted || !c.unsaved) return;
+    if (!c.unsaved) return;
     LegSetup saved;
     std::string error;
     if (!ReadLegFile(state.legFile, saved, error)) {
         c.note = "calibration not saved: " + error;
         return;
     }
-    const JointRange* range = c.range ? &*c.range : nullptr;
     const char* unitsKey = UnitsKey(state.controller->protocol);
-    if (!WriteLegFileChanges(state.legFile, CalibrationChanges(saved.leg, c.joint, *c.fitted, range, unitsKey),
-                             error)) {
-        // The marks and the fit stay: S tries again.
+    std::vector<LegFileChange> changes;
+    std::string joints;
+    for (int j = 0; j < kJointCount; ++j) {
+        const std::optional<AcceptedFit>& fit = c.acceptedFits[j];
+        if (!fit) continue;
+        const JointRange* range = fit->range ? &*fit->range : nullptr;
+        for (LegFileChange& change : CalibrationChanges(saved.leg, static_cast<Joint>(j), fit->fitted, range, unitsKey)) {
+            changes.push_back(std::move(change));
+        }
+        joints += std::string(joints.empty() ? "" : " and ") + JointName(static_cast<Joint>(j));
+    }
+    // Never long: another program's write takes milliseconds, and the
+    // window must not stop for one that holds the file.
+    if (!WriteLegFileChanges(state.legFile, changes, error, kWindowLockWaitMs)) {
+        // The marks and the fits stay: S tries again.
         c.note = "calibration not saved: " + error;
         return;
     }
@@ -177,10 +195,12 @@ void Save(AppState& state) {
     if (ReadLegFile(state.legFile, saved, error)) {
         state.legDescription = saved.leg;
         state.leg->description = saved.leg;
+        c.fileServos = saved.leg.servos;
         c.cloudStale = true;
     }
+    c.acceptedFits = {};
     c.unsaved = false;
-    c.saved = std::string("calibration of the ") + JointName(c.joint) + " saved to " + state.legFile;
+    c.saved = "calibration of the " + joints + " saved to " + state.legFile;
     c.note = c.saved;
 }
 
@@ -191,8 +211,13 @@ void Leave(AppState& state) {
         c.note = "unsaved calibration: S saves, Escape again discards";
         return;
     }
-    // What was saved stays in the title; what was not, goes.
+    // What was saved stays in the title; what was not, goes, and the
+    // servos are driven with the file's numbers again.
     const std::string saved = c.unsaved ? std::string() : c.saved;
+    for (int j = 0; j < kJointCount; ++j) {
+        state.leg->description.servos[j] = c.fileServos[j];
+        state.legDescription.servos[j] = c.fileServos[j];
+    }
     state.calibration = Calibration();
     state.calibration.note = saved;
     // The servos go back to the drawn pose.
@@ -213,6 +238,7 @@ void StartCalibration(AppState& state) {
     if (!CanCalibrate(state)) return;
     state.calibration = Calibration();
     state.calibration.active = true;
+    state.calibration.fileServos = state.leg->description.servos;
     state.calibration.joint = static_cast<Joint>(kJointCount - 1);
     NextJoint(state);
 }

@@ -55,8 +55,9 @@ bool PollController(AppState& state) {
         const int64_t due = state.bus->NextWakeMs();
         if (due < 0 || now < due) return false;
         const std::string before = state.bus->Title();
+        const bool toldBefore = state.bus->TorqueTold();
         state.bus->Poll(now);
-        return state.bus->Title() != before;
+        return state.bus->Title() != before || state.bus->TorqueTold() != toldBefore;
     }
     if (!state.link) return false;
     const int64_t due = state.link->NextWakeMs();
@@ -78,7 +79,8 @@ int64_t ControllerDeadlineMs(const AppState& state) {
 void CloseController(AppState& state) {
     if (state.link) state.link->Close();
     if (!state.bus) return;
-    if (state.teaching) {
+    // What the servos were last told, not what was asked.
+    if (!state.bus->TorqueTold()) {
         std::fprintf(stderr, "tavrin: the servos' torque is still off: the leg holds nothing until it is turned on\n");
     }
     state.bus->Close();

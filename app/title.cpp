@@ -13,12 +13,23 @@ std::string MissingLegNote(const AppState& state) {
     return "the start target is out of reach";
 }
 
+// What the servos' torque is: what they were last told, and a change
+// asked for that the port has not taken yet.
+std::string TorqueNote(const AppState& state) {
+    if (!state.bus) return {};
+    const bool told = state.bus->TorqueTold();
+    if (state.teaching) {
+        return told ? "torque off waits for the port: the servos still hold" : "torque off: move the leg by hand, T holds it";
+    }
+    return told ? "" : "torque still off: it goes on when the port is back";
+}
+
 }  // namespace
 
 std::string WindowTitle(const AppState& state) {
     std::string title = "Tavrin FrontView";
     const std::string controllerNote = ControllerTitle(state);
-    const std::string teachNote = state.teaching ? "torque off: move the leg by hand, T holds it" : "";
+    const std::string teachNote = TorqueNote(state);
     for (const std::string& note :
          {MissingLegNote(state), controllerNote, teachNote, state.calibration.note, state.pathNote}) {
         if (!note.empty()) title += kTitleDash + note;

@@ -20,6 +20,29 @@ bool BusLink::Open(const ControllerSettings& settings, const std::array<std::opt
     reader_ = BusReader(protocol_);
     ids_ = ids;
     active_ = true;
+    // A port that comes back must hold one of these servos: each is pinged
+    // in turn until one answers.
+    DeviceCheck check;
+    std::vector<std::pair<std::string, int>> pings;
+    for (int id : IdList()) {
+        pings.emplace_back(BusPing(protocol_, id), id);
+        check.requests.push_back(pings.back().first);
+    }
+    const BusProtocol protocol = protocol_;
+    check.answered = [protocol, pings](const std::string& request, const std::string& received) {
+        BusReader reader(protocol);
+        reader.Sent(request);
+        reader.Feed(received);
+        BusReply reply;
+        for (const auto& [ping, id] : pings) {
+            if (ping != request) continue;
+            while (reader.Next(reply)) {
+                if (reply.id == id && ReplyAnswersPing(protocol, reply)) return true;
+            }
+        }
+        return false;
+    };
+    link_.CheckOnReturn(std::move(check));
     return true;
 }
 
@@ -28,6 +51,8 @@ void BusLink::Close() {
     active_ = false;
     wasLost_ = false;
     torqueOn_ = true;
+    torqueTold_ = true;
+    torqueSending_.reset();
     pose_.clear();
     poseWaiting_ = false;
     urgent_.clear();
@@ -58,6 +83,7 @@ void BusLink::SetTorque(bool on, const std::string& poseFirst) {
     poseWaiting_ = false;
     needTorqueOn_ = false;
     urgent_ += BusTorqueAll(protocol_, IdList(), on);
+    urgentTorque_ = on;
 }
 
 std::vector<int> BusLink::IdList() const {
@@ -75,7 +101,7 @@ int BusLink::Servos() const {
 int BusLink::Answering() const {
     if (link_.Lost()) return 0;
     int count = 0;
-    for (int j = 0; j < kJointCount; ++j) count += ids_[j] && readings_[j].answered;
+    for (int j = 0; j < kJointCount; ++j) count += ids_[j] && readings_[j].answered && readings_[j].failure.empty();
     return count;
 }
 
@@ -90,24 +116,35 @@ void BusLink::Receive(int64_t nowMs) {
     link_.Receive(nowMs, bytes);
     reader_.Feed(bytes);
     BusReply reply;
-    while (reader_.Next(reply)) {
-        // Answers to anything but the read in hand (a DYNAMIXEL's status
-        // after a torque write) are passed over.
-        int position = 0;
-        if (!inExchange_ || reply.id != *ids_[exchangeJoint_] || !ReplyPosition(protocol_, reply, position)) continue;
-        ServoReading& reading = readings_[exchangeJoint_];
-        if (!reading.answered || reading.position != position) ++version_;
-        reading = {true, position};
-        EndExchange(true);
+    while (reader_.Next(reply)) Take(reply);
+}
+
+// Answers to anything but the read in hand (a DYNAMIXEL's status after a
+// torque write) are passed over. One that says the read failed ends the
+// exchange without a position.
+void BusLink::Take(const BusReply& reply) {
+    if (!inExchange_ || reply.id != *ids_[exchangeJoint_]) return;
+    ServoReading& reading = readings_[exchangeJoint_];
+    const std::string failure = ReplyFailure(protocol_, reply);
+    int position = 0;
+    if (failure.empty() && !ReplyPosition(protocol_, reply, position)) return;
+    if (!failure.empty()) {
+        if (reading.failure != failure) ++version_;
+        reading.failure = failure;
+    } else {
+        if (!reading.answered || reading.position != position || !reading.failure.empty()) ++version_;
+        reading = {true, position, std::string()};
     }
+    EndExchange(true);
 }
 
 void BusLink::EndExchange(bool answered) {
     inExchange_ = false;
     if (!answered) {
         ServoReading& reading = readings_[exchangeJoint_];
-        if (reading.answered) ++version_;
+        if (reading.answered || !reading.failure.empty()) ++version_;
         reading.answered = false;
+        reading.failure.clear();
         // Whatever of it is still to come is no answer to the next one.
         reader_.Clear();
     }
@@ -120,11 +157,13 @@ void BusLink::EndExchange(bool answered) {
 // Torque commands, then the newest pose, as one command to the link.
 void BusLink::StartWrites(int64_t nowMs) {
     std::string command = urgent_;
+    if (!urgent_.empty()) torqueSending_ = urgentTorque_;
     if (poseWaiting_) command += pose_;
     // A DYNAMIXEL starts with its torque off: the first pose after the port
     // opens turns it on, the goal already given so that nothing jumps.
     if (poseWaiting_ && needTorqueOn_ && torqueOn_) {
         command += BusTorqueAll(protocol_, IdList(), true);
+        torqueSending_ = true;
         needTorqueOn_ = false;
     }
     urgent_.clear();
@@ -134,6 +173,15 @@ void BusLink::StartWrites(int64_t nowMs) {
     reader_.Sent(command);
     link_.Submit(std::move(command));
     link_.Poll(nowMs);
+    NoteTorqueTold();
+}
+
+// A torque command counts as told once the port has taken all of it. One
+// cut off by a lost port goes out again, whole, when the port is back.
+void BusLink::NoteTorqueTold() {
+    if (!torqueSending_ || link_.Lost() || !link_.Idle()) return;
+    torqueTold_ = *torqueSending_;
+    torqueSending_.reset();
 }
 
 void BusLink::StartRead(int64_t nowMs) {
@@ -158,6 +206,7 @@ void BusLink::Poll(int64_t nowMs) {
     if (!active_) return;
     lastPollMs_ = nowMs;
     link_.Poll(nowMs);
+    NoteTorqueTold();
     if (link_.Lost()) {
         if (!wasLost_) {
             // Nothing is known of the servos while the port is gone.
@@ -216,10 +265,17 @@ std::string BusLink::Title() const {
     std::string title = link_.Title();
     if (link_.Lost() || !cycleDone_) return title;
     title += ", " + std::to_string(Answering()) + " of " + std::to_string(Servos()) + " servos answering";
-    std::string silent;
+    std::string silent, failed;
     for (int j = 0; j < kJointCount; ++j) {
-        if (ids_[j] && !readings_[j].answered) silent += std::string(silent.empty() ? "" : " and ") + JointName(static_cast<Joint>(j));
+        if (!ids_[j]) continue;
+        const std::string name = JointName(static_cast<Joint>(j));
+        if (!readings_[j].failure.empty()) {
+            failed += ", " + name + " answered " + readings_[j].failure;
+        } else if (!readings_[j].answered) {
+            silent += std::string(silent.empty() ? "" : " and ") + name;
+        }
     }
     if (!silent.empty() && Answering() > 0) title += ", " + silent + " silent";
+    title += failed;
     return title;
 }

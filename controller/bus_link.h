@@ -35,6 +35,10 @@
 struct ServoReading {
     bool answered = false;  // its last read was answered
     int position = 0;       // then, in the servo's own units
+    // What its newest reply said went wrong ("Result Fail (error 0x01)"),
+    // empty when nothing did. Such a reply holds no position: answered and
+    // position stay as the last good reply left them.
+    std::string failure;
 };
 
 class BusLink {
@@ -61,7 +65,12 @@ public:
     // goal the servos are to hold (their present pose), so that they do
     // not jump to an old goal. Never replaced by a later pose.
     void SetTorque(bool on, const std::string& poseFirst = std::string());
+    // The torque asked for last.
     bool TorqueOn() const { return torqueOn_; }
+    // The torque the servos were last told, by a command the port took
+    // whole: what they are doing, whatever was asked since. A change asked
+    // while the port is lost is told once it is back.
+    bool TorqueTold() const { return torqueTold_; }
 
     void Poll(int64_t nowMs);
     int64_t NextWakeMs() const;
@@ -80,6 +89,8 @@ public:
 
 private:
     void Receive(int64_t nowMs);
+    void Take(const BusReply& reply);
+    void NoteTorqueTold();
     void EndExchange(bool answered);
     void StartWrites(int64_t nowMs);
     void StartRead(int64_t nowMs);
@@ -96,10 +107,13 @@ private:
     bool wasLost_ = false;
 
     bool torqueOn_ = true;
+    bool torqueTold_ = true;
+    std::optional<bool> torqueSending_;  // in the command the port is taking
     bool needTorqueOn_ = true;  // the next pose turns the torque on
     std::string pose_;       // the newest pose, sent again after a lost port
     bool poseWaiting_ = false;
     std::string urgent_;     // torque commands, sent in order, never replaced
+    bool urgentTorque_ = true;  // what the last of them asks
 
     bool inExchange_ = false;
     int exchangeJoint_ = 0;

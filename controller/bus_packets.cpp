@@ -79,9 +79,20 @@ constexpr int kStsTorqueEnable = 40;
 constexpr int kStsGoalPosition = 42;
 constexpr int kStsGoalBlock = 6;  // position, time, speed
 constexpr int kStsPresentPosition = 56;
+// Status bits that say the reply's data is not to be trusted: the position
+// sensor failed, or the instruction was not understood.
+constexpr int kStsSensorError = 0x02;
+constexpr int kStsInstructionError = 0x40;
 
 // A packet no longer than this is taken for one; anything longer is noise.
 constexpr long kLongestPacket = 1024;
+// The lx16a's longest packet has four parameters (a move with its time):
+// a larger length byte is a damaged one, and waiting for that many bytes
+// would hide the real reply behind it.
+constexpr long kLx16aLongestLength = 7;
+
+// Bytes kept before the front before they are let go in one move.
+constexpr size_t kDroppedKept = 4096;
 
 }  // namespace
 
@@ -239,18 +250,30 @@ void BusReader::Feed(const std::string& bytes) { buffer_ += bytes; }
 
 void BusReader::Clear() {
     buffer_.clear();
+    front_ = 0;
     echo_.clear();
 }
 
+void BusReader::Drop(size_t count) {
+    front_ += count;
+    if (front_ == buffer_.size()) {
+        buffer_.clear();
+        front_ = 0;
+    } else if (front_ >= kDroppedKept && front_ >= buffer_.size() / 2) {
+        buffer_.erase(0, front_);
+        front_ = 0;
+    }
+}
+
 long BusReader::FrameLength() const {
-    const size_t n = buffer_.size();
-    auto at = [&](size_t i) { return At(buffer_, i); };
+    const size_t n = Size();
+    auto at = [&](size_t i) { return At(buffer_, front_ + i); };
     switch (protocol_) {
     case BusProtocol::Lx16a: {
         if (at(0) != 0x55 || (n > 1 && at(1) != 0x55)) return -1;
         if (n < 4) return 0;
         const long length = at(3);
-        if (length < 3) return -1;
+        if (length < 3 || length > kLx16aLongestLength) return -1;
         return static_cast<long>(n) >= length + 3 ? length + 3 : 0;
     }
     case BusProtocol::Dynamixel2: {
@@ -275,7 +298,7 @@ long BusReader::FrameLength() const {
 }
 
 bool BusReader::Decode(size_t length, BusReply& reply) {
-    const std::string p = buffer_.substr(0, length);
+    const std::string p = buffer_.substr(front_, length);
     reply = BusReply{};
     switch (protocol_) {
     case BusProtocol::Lx16a:
@@ -308,40 +331,74 @@ bool BusReader::Decode(size_t length, BusReply& reply) {
 }
 
 bool BusReader::Next(BusReply& reply) {
+    // The byte every packet of the protocol starts with, to find the next
+    // possible one in a single search past noise.
+    const char start = static_cast<char>(protocol_ == BusProtocol::Lx16a ? 0x55 : 0xFF);
     for (;;) {
         // An awaited echo: passed over once it has come whole, waited for
         // while what came so far is the start of it, given up at the first
         // byte that differs (a line that does not echo).
-        if (!echo_.empty() && !buffer_.empty()) {
-            const size_t common = std::min(echo_.size(), buffer_.size());
-            if (buffer_.compare(0, common, echo_, 0, common) == 0) {
-                if (buffer_.size() < echo_.size()) return false;
-                buffer_.erase(0, echo_.size());
+        if (!echo_.empty() && Size() > 0) {
+            const size_t common = std::min(echo_.size(), Size());
+            if (buffer_.compare(front_, common, echo_, 0, common) == 0) {
+                if (Size() < echo_.size()) return false;
+                Drop(echo_.size());
             }
             echo_.clear();
         }
-        if (buffer_.empty()) return false;
+        if (Size() == 0) return false;
         const long length = FrameLength();
         if (length == 0) return false;
         if (length < 0) {
-            buffer_.erase(0, 1);
+            const size_t next = buffer_.find(start, front_ + 1);
+            Drop(next == std::string::npos ? Size() : next - front_);
             continue;
         }
         // An echo that came late, or after noise, is no answer either.
-        if (WasSent(buffer_.substr(0, static_cast<size_t>(length)))) {
-            buffer_.erase(0, static_cast<size_t>(length));
+        if (WasSent(buffer_.substr(front_, static_cast<size_t>(length)))) {
+            Drop(static_cast<size_t>(length));
             continue;
         }
         if (Decode(static_cast<size_t>(length), reply)) {
-            buffer_.erase(0, static_cast<size_t>(length));
+            Drop(static_cast<size_t>(length));
             return true;
         }
         ++bad_;
-        buffer_.erase(0, 1);
+        Drop(1);
     }
 }
 
+std::string ReplyFailure(BusProtocol protocol, const BusReply& reply) {
+    auto hex = [](int value) {
+        const char digits[] = "0123456789ABCDEF";
+        return std::string("0x") + digits[(value >> 4) & 15] + digits[value & 15];
+    };
+    switch (protocol) {
+    case BusProtocol::Lx16a: return {};
+    case BusProtocol::Dynamixel2: {
+        if (reply.instruction != kDynamixel2Status) return {};
+        // Bit 7 is the alert; the rest is the error's number.
+        static const char* const kNames[] = {"",           "Result Fail",       "Instruction Error", "CRC Error",
+                                             "Data Range Error", "Data Length Error", "Data Limit Error",
+                                             "Access Error"};
+        const int number = reply.error & 0x7F;
+        if (number == 0) return {};
+        const std::string name = number < 8 ? kNames[number] : "error " + std::to_string(number);
+        return name + " (error " + hex(reply.error) + ")";
+    }
+    case BusProtocol::Sts: {
+        const int failed = reply.error & (kStsSensorError | kStsInstructionError);
+        if (failed == 0) return {};
+        std::string what = (failed & kStsSensorError) ? "sensor error" : "";
+        if (failed & kStsInstructionError) what += std::string(what.empty() ? "" : " and ") + "instruction error";
+        return what + " (error " + hex(reply.error) + ")";
+    }
+    }
+    return {};
+}
+
 bool ReplyPosition(BusProtocol protocol, const BusReply& reply, int& position) {
+    if (!ReplyFailure(protocol, reply).empty()) return false;
     const std::string& b = reply.params;
     switch (protocol) {
     case BusProtocol::Lx16a:

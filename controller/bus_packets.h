@@ -127,6 +127,11 @@ public:
     size_t BadPackets() const { return bad_; }
 
 private:
+    size_t Size() const { return buffer_.size() - front_; }
+    // Passes over count bytes at the front; the bytes before the front are
+    // let go in one move, never one at a time, so that any flood of noise
+    // costs time in proportion to its length.
+    void Drop(size_t count);
     // What the packet at the front is: its whole length, 0 while it is
     // incomplete, or -1 when the front starts none.
     long FrameLength() const;
@@ -137,15 +142,25 @@ private:
 
     BusProtocol protocol_;
     std::string buffer_;
+    size_t front_ = 0;  // where in buffer_ what is not yet read starts
     std::string echo_;  // what of the requests sent has not come back yet
     std::vector<std::string> recent_;  // the last requests sent
     size_t bad_ = 0;
 };
 
+// What a reply says went wrong, empty when nothing did: a DYNAMIXEL
+// status's error number ("Result Fail (error 0x01)"; the alert bit alone
+// only says the servo has a hardware alarm, and its data stands), an STS
+// status's sensor or instruction error bits (its voltage, temperature,
+// current and overload bits are alarms like the DYNAMIXEL's alert). The
+// lx16a's replies carry no error.
+std::string ReplyFailure(BusProtocol protocol, const BusReply& reply);
+
 // A reply's position in the servo's units: lx16a and dynamixel2 as
 // two's-complement words (two and four bytes), sts with bit 15 as the
 // sign. False when the packet is not a position's answer (a DYNAMIXEL
-// packet that is no status, an lx16a one of another command).
+// packet that is no status, an lx16a one of another command) or says the
+// read failed (ReplyFailure).
 bool ReplyPosition(BusProtocol protocol, const BusReply& reply, int& position);
 // Whether the packet is a servo's answer to a ping (lx16a: to the id read).
 bool ReplyAnswersPing(BusProtocol protocol, const BusReply& reply);

@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <utility>
 
+#include "controller/commands.h"
 #include "text/quote.h"
 
 namespace {
 
 constexpr int64_t kRetryMs = 1000;
+// How long a reopened port's answer is waited for beyond its time on the
+// wire: a servo's return delay and a USB adapter's latency timer, with room.
+constexpr int64_t kCheckAnswerMs = 50;
+// How often the port is looked at while that answer is awaited.
+constexpr int64_t kCheckPollMs = 2;
+// The longest answer a check awaits, for its time on the wire.
+constexpr size_t kLongestCheckAnswer = 16;
 constexpr int64_t kHangUpCheckMs = 1000;
 constexpr int kBitsPerByte = 10;
 
@@ -18,11 +26,25 @@ int64_t ControllerLink::TransmitMs(size_t count, int baud) {
     return (bits + baud - 1) / baud;
 }
 
+DeviceCheck BoardCheck(const ControllerSettings& settings) {
+    DeviceCheck check;
+    check.requests = {ProbeCommand(settings)};
+    check.answered = [settings](const std::string& request, const std::string& received) {
+        const std::string answer = ProbeReply(request, received);
+        int errors = 0;
+        bool moving = false;
+        return answer.size() >= ProbeAnswerLength(settings) &&
+               ReadProbeAnswer(settings, answer.substr(0, ProbeAnswerLength(settings)), errors, moving);
+    };
+    return check;
+}
+
 bool ControllerLink::Open(const ControllerSettings& settings, std::string& error) {
     Close();
     if (!port_.Open(settings.port, settings.baud, error)) return false;
     settings_ = settings;
     active_ = true;
+    if (!IsBusProtocol(settings.protocol)) check_ = BoardCheck(settings);
     return true;
 }
 
@@ -37,6 +59,9 @@ void ControllerLink::Close() {
     written_ = 0;
     readyMs_ = retryMs_ = checkMs_ = 0;
     busyUntilMs_ = -1;
+    check_ = DeviceCheck();
+    checking_ = false;
+    checkReceived_.clear();
 }
 
 void ControllerLink::Submit(std::string command) {
@@ -65,6 +90,57 @@ void ControllerLink::Reopen(int64_t nowMs) {
         retryMs_ = nowMs + kRetryMs;
         return;
     }
+    if (check_.requests.empty()) return Trust(nowMs);
+    checkRequest_ = 0;
+    StartCheck(nowMs);
+}
+
+void ControllerLink::StartCheck(int64_t nowMs) {
+    checking_ = true;
+    checkReceived_.clear();
+    port_.DiscardInput();
+    const std::string& request = check_.requests[checkRequest_];
+    std::string error;
+    const long taken = port_.Write(request.data(), request.size(), error);
+    if (taken < 0) {
+        checking_ = false;
+        return Lose(nowMs, error);
+    }
+    // A partial write is no question asked: the answer is given up at once.
+    const size_t wire = 2 * request.size() + kLongestCheckAnswer;
+    checkEndMs_ = static_cast<size_t>(taken) < request.size()
+                      ? nowMs
+                      : nowMs + TransmitMs(wire, settings_.baud) + kCheckAnswerMs;
+}
+
+// Reads what the device answered; trusts it once the check takes the
+// answer, asks the next request when the time is up, and gives the port
+// up when none was answered.
+void ControllerLink::ContinueCheck(int64_t nowMs) {
+    char buffer[256];
+    std::string error;
+    for (size_t read = 0; read < kMostBytesATurn; read += sizeof buffer) {
+        const long got = port_.Read(buffer, sizeof buffer, error);
+        if (got < 0) {
+            checking_ = false;
+            return Lose(nowMs, error);
+        }
+        if (got == 0) break;
+        // More than any answer is not an answer: keep only its end.
+        checkReceived_.append(buffer, static_cast<size_t>(got));
+        if (checkReceived_.size() > kMostBytesATurn) checkReceived_.erase(0, checkReceived_.size() - kMostBytesATurn);
+    }
+    if (check_.answered(check_.requests[checkRequest_], checkReceived_)) return Trust(nowMs);
+    if (nowMs < checkEndMs_) return;
+    if (++checkRequest_ < check_.requests.size()) return StartCheck(nowMs);
+    checking_ = false;
+    Lose(nowMs, "the device on " + Printable(settings_.port, kShownPortLength) + " does not answer as the " +
+                    ProtocolName(settings_.protocol) + " did");
+}
+
+void ControllerLink::Trust(int64_t nowMs) {
+    checking_ = false;
+    checkReceived_.clear();
     lost_ = false;
     lostReason_.clear();
     readyMs_ = nowMs;
@@ -109,8 +185,10 @@ void ControllerLink::CheckHangUp(int64_t nowMs) {
 
 void ControllerLink::Poll(int64_t nowMs) {
     if (!active_) return;
+    lastPollMs_ = nowMs;
     if (lost_) {
-        Reopen(nowMs);
+        if (checking_) ContinueCheck(nowMs);
+        else Reopen(nowMs);
         if (lost_) return;
     }
     CheckHangUp(nowMs);
@@ -122,7 +200,8 @@ void ControllerLink::Receive(int64_t nowMs, std::string& bytes) {
     if (!active_ || lost_) return;
     char buffer[256];
     std::string error;
-    for (;;) {
+    // Bounded: what a flood leaves waits in the driver for the next turn.
+    for (size_t read = 0; read < kMostBytesATurn; read += sizeof buffer) {
         const long got = port_.Read(buffer, sizeof buffer, error);
         if (got < 0) return Lose(nowMs, error);
         if (got == 0) return;
@@ -132,6 +211,7 @@ void ControllerLink::Receive(int64_t nowMs, std::string& bytes) {
 
 int64_t ControllerLink::NextWakeMs() const {
     if (!active_) return -1;
+    if (checking_) return std::min(checkEndMs_, lastPollMs_ + kCheckPollMs);
     if (lost_) return retryMs_;
     int64_t wake = checkMs_;
     if (written_ < writing_.size()) wake = std::min(wake, busyUntilMs_);
@@ -140,6 +220,7 @@ int64_t ControllerLink::NextWakeMs() const {
 }
 
 std::string ControllerLink::Title() const {
+    if (checking_) return "controller back: checking it is the same";
     if (lost_) return "controller lost, retrying";
     return std::string(ProtocolName(settings_.protocol)) + " on " + Printable(settings_.port, kShownPortLength);
 }

@@ -11,20 +11,46 @@
 // anything else, so commands are never cut or interleaved.
 //
 // A write error or a hang-up closes the port and marks the link lost; it
-// tries to open the port again once a second and, when it can, sends the
-// current command again.
+// tries to open the port again once a second. A port that opens again may
+// be another device (a pseudo-terminal's number or a ttyUSB name given to
+// the next one plugged in): the link first asks it what the device
+// check says, and only a device that answers as the controller did is
+// sent the current command again; one that does not is closed, and tried
+// again a second later.
+//
+// What arrives is read at most kMostBytesATurn at a time, so that a port
+// flooded faster than the line's rate cannot hold the window's loop.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "controller/controller_settings.h"
 #include "controller/serial_port.h"
 
+// What a port that came back is asked before it is trusted: each request
+// in turn, one at a time, until answered() takes what came back since it
+// went out.
+struct DeviceCheck {
+    std::vector<std::string> requests;
+    std::function<bool(const std::string& request, const std::string& received)> answered;
+};
+
+// The check of a servo board: the SSC-32's "Q\r" answered by '.' or '+',
+// the Maestro's Get Errors by its two bytes.
+DeviceCheck BoardCheck(const ControllerSettings& settings);
+
 class ControllerLink {
 public:
+    static constexpr size_t kMostBytesATurn = 4096;
+
     // Opens the settings' port; false with a one-line error when it cannot.
+    // A board's port is checked with BoardCheck when it comes back.
     bool Open(const ControllerSettings& settings, std::string& error);
+    // What a port that comes back must answer (bus servos: a ping).
+    void CheckOnReturn(DeviceCheck check) { check_ = std::move(check); }
     // Closes the port and forgets what was waiting: nothing more is sent.
     void Close();
 
@@ -58,6 +84,9 @@ public:
 private:
     void Lose(int64_t nowMs, const std::string& why);
     void Reopen(int64_t nowMs);
+    void StartCheck(int64_t nowMs);
+    void ContinueCheck(int64_t nowMs);
+    void Trust(int64_t nowMs);
     void Continue(int64_t nowMs);
     void CheckHangUp(int64_t nowMs);
     void WaitForDriver(int64_t nowMs, size_t count);
@@ -75,4 +104,11 @@ private:
     int64_t retryMs_ = 0;         // when to try reopening a lost port
     int64_t checkMs_ = 0;         // when to look for a hang-up next
     int64_t busyUntilMs_ = -1;    // when to look again at a driver that was busy
+
+    DeviceCheck check_;
+    bool checking_ = false;       // a reopened port is being asked what it is
+    size_t checkRequest_ = 0;     // which of the check's requests is out
+    std::string checkReceived_;   // what came back since it went out
+    int64_t checkEndMs_ = 0;      // when its answer is given up
+    int64_t lastPollMs_ = 0;
 };

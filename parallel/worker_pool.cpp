@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -146,7 +147,15 @@ WorkerPool& SharedPool() {
     static WorkerPool pool([] {
         const int asked = ThreadsFromEnvironment();
         if (asked > 0) return asked;
-        return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        // Said once, as the pool is made once: a setting that is ignored
+        // must not look as if it were taken.
+        const char* text = std::getenv("TAVRIN_THREADS");
+        if (text && *text) {
+            std::fprintf(stderr, "TAVRIN_THREADS=\"%.20s\" is not a number of threads from 1 to %d: using %d, one a core\n",
+                         text, kMostThreads, cores);
+        }
+        return cores;
     }());
     return pool;
 }

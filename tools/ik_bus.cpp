@@ -62,12 +62,22 @@ int BusRead(const LegSetup& setup, const ControllerSettings& settings) {
         line += std::string(j ? "," : "") + "\"" + JointName(static_cast<Joint>(j)) + "\":";
         BusReply reply;
         int position = 0;
+        // A reply that says the read failed ends the wait as well, and
+        // gives no position.
         const bool got = servo && servo->channel &&
                          Exchange(port, protocol, BusPositionRead(protocol, *servo->channel), *servo->channel,
-                                  [&](const BusReply& r) { return ReplyPosition(protocol, r, position); }, reply,
-                                  error);
+                                  [&](const BusReply& r) {
+                                      return ReplyPosition(protocol, r, position) ||
+                                             !ReplyFailure(protocol, r).empty();
+                                  },
+                                  reply, error);
         if (!error.empty()) return PortFailed(settings.port, error);
-        if (!got) {
+        const std::string failure = got ? ReplyFailure(protocol, reply) : std::string();
+        if (!failure.empty()) {
+            std::fprintf(stderr, "tavrin-ik: the %s's servo (id %d) answered %s: no position\n",
+                         JointName(static_cast<Joint>(j)), *servo->channel, failure.c_str());
+        }
+        if (!got || !failure.empty()) {
             every = false;
             line += "null";
             continue;

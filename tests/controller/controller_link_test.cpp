@@ -232,9 +232,40 @@ TEST(ControllerLinkTest, AHangUpIsLostAndTheCurrentPoseGoesOutOnReconnecting) {
     fake.ComeBack();
     ASSERT_TRUE(PollUntil(link, [&] { return !link.Lost(); }, 3000));
     EXPECT_EQ("ssc32 on " + fake.Path(), link.Title());
-    ASSERT_TRUE(PollUntil(link, [&] { return fake.Commands().size() == 2; }, 2000));
-    EXPECT_EQ(TestMove(3), fake.Commands()[1].bytes + "\r");
+    // Asked first whether it is an SSC-32 still, then given the pose.
+    ASSERT_TRUE(PollUntil(link, [&] { return fake.Commands().size() == 3; }, 2000));
+    EXPECT_EQ("Q", fake.Commands()[1].bytes);
+    EXPECT_EQ(TestMove(3), fake.Commands()[2].bytes + "\r");
     EXPECT_EQ(0, fake.Garbled());
+}
+
+// A port that comes back may be another device's: one that does not answer
+// as the controller did is sent nothing, and is asked again later.
+TEST(ControllerLinkTest, APortThatComesBackIsUsedOnlyOnceItAnswersAsTheController) {
+    for (Protocol protocol : {Protocol::Ssc32, Protocol::Maestro}) {
+        FakeController fake(protocol);
+        ControllerLink link;
+        std::string error;
+        ASSERT_TRUE(link.Open(SettingsFor(protocol, fake.Path()), error)) << error;
+        fake.HangUp();
+        ASSERT_TRUE(PollUntil(link, [&] { return link.Lost(); }, 3000));
+        const std::string pose =
+            protocol == Protocol::Ssc32 ? TestMove(4) : MaestroSetTargets({{0, 1500}}, std::nullopt);
+        link.Submit(pose);
+
+        fake.Answer(false);
+        fake.ComeBack();
+        // Two tries, a second apart: asked each time, never sent the pose.
+        ASSERT_TRUE(PollUntil(link, [&] { return fake.Queries() >= 2; }, 4000)) << ProtocolName(protocol);
+        EXPECT_TRUE(link.Lost());
+        EXPECT_NE(std::string::npos, link.LostReason().find("does not answer as the")) << link.LostReason();
+        EXPECT_TRUE(fake.Moves().empty() && fake.Targets().empty());
+
+        fake.Answer(true);
+        ASSERT_TRUE(PollUntil(link, [&] { return !link.Lost(); }, 3000)) << ProtocolName(protocol);
+        ASSERT_TRUE(PollUntil(link, [&] { return fake.Moves().size() + fake.Targets().size() == 1; }, 2000));
+        EXPECT_EQ(0, fake.Garbled());
+    }
 }
 
 // A write into a port that has gone is a loss too, noticed at once.
