@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,110 @@ TEST(LegFileEditTest, WritingKeepsTheOldFileAndFailsWithoutLosingIt) {
         chmod(folder.c_str(), 0755);
     }
 #endif
+}
+
+// Layouts users' files really have: each edit lands on the real key, and
+// text inside a value that spans lines is never taken for a key.
+TEST(LegFileEditTest, EditsLandOnRealKeysOrAreRefused) {
+    const std::string bom = "\xEF\xBB\xBF";
+    // A port's name is the one string a leg file has.
+    const std::string kPort = "[controller]\nprotocol = \"ssc32\"\nport = ";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string edited;
+    } rows[] = {
+        {"a byte-order mark before the first table is kept",
+         bom + "[servo.hip]\nchannel = 1\npulse = [600, 2400]\n",
+         bom + "[servo.hip]\nchannel = 1\npulse = [500, 2500]\n"},
+        {"a byte-order mark before a key at the top",
+         bom + "upper = 40\n", bom + "upper = 40\n\n[servo.hip]\npulse = [500, 2500]\n"},
+        {"a multi-line string that looks like the table is passed over",
+         kPort + "'''\n[servo.hip]\npulse = [1, 2]\n'''\n[servo.hip]\nchannel = 1\npulse = [600, 2400]\n",
+         kPort + "'''\n[servo.hip]\npulse = [1, 2]\n'''\n[servo.hip]\nchannel = 1\npulse = [500, 2500]\n"},
+        {"a basic multi-line string with an escaped quote, then the real table",
+         kPort + "\"\"\"a \\\"\"\"\n[servo.hip]\npulse = [1, 2]\n\"\"\"\n[servo.hip]\nchannel = 1\npulse = [600, 2400]\n",
+         kPort + "\"\"\"a \\\"\"\"\n[servo.hip]\npulse = [1, 2]\n\"\"\"\n[servo.hip]\nchannel = 1\npulse = [500, 2500]\n"},
+        {"the look-alike alone: the real table is added, the string kept",
+         kPort + "'''\n[servo.hip]\npulse = [1, 2]\n'''\n[servo.yaw]\nchannel = 0\n",
+         kPort + "'''\n[servo.hip]\npulse = [1, 2]\n'''\n[servo.yaw]\nchannel = 0\n\n[servo.hip]\npulse = [500, 2500]\n"},
+    };
+    for (const auto& r : rows) {
+        std::string edited, error;
+        ASSERT_TRUE(EditLegText(r.text, {{"servo.hip", "pulse", "[500, 2500]"}}, edited, error)) << r.what << ": " << error;
+        EXPECT_EQ(r.edited, edited) << r.what;
+        LegDescription leg;
+        ASSERT_TRUE(ParseLegText(edited, "x.toml", leg, error)) << r.what << ": " << error;
+        EXPECT_EQ(2500, leg.servos[kHipJoint]->pulseAtFull) << r.what;
+    }
+    // A key added to a table whose last value spans lines goes after it.
+    std::string edited, error;
+    ASSERT_TRUE(EditLegText("[servo.hip]\npulse = [\n  600,\n  2400,\n]\n[knee]\n", {{"servo.hip", "invert", "true"}},
+                            edited, error))
+        << error;
+    EXPECT_EQ("[servo.hip]\npulse = [\n  600,\n  2400,\n]\ninvert = true\n[knee]\n", edited);
+}
+
+#ifndef _WIN32
+// What the file is stays what it was: a link stays a link to the file it
+// names, a private file stays private, and what cannot be kept is refused
+// with one line and the file untouched.
+TEST(LegFileEditTest, WritingKeepsLinksAndModesOrRefuses) {
+    namespace fs = std::filesystem;
+    const std::vector<LegFileChange> change = {{"servo.hip", "pulse", "[512, 2491]"}};
+    std::string error;
+
+    const std::string target = ScratchFile("linked-target", ".toml", kUsersLeg);
+    const std::string link = ScratchPath("linked.toml");
+    ASSERT_TRUE(symlink(target.c_str(), link.c_str()) == 0);
+    ASSERT_TRUE(WriteLegFileChanges(link, change, error)) << error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(std::string::npos, ReadFile(target).find("[512, 2491]"));
+    EXPECT_EQ(kUsersLeg, ReadFile(target + ".bak"));
+
+    const std::string privateLeg = ScratchFile("private", ".toml", kUsersLeg);
+    chmod(privateLeg.c_str(), 0600);
+    ASSERT_TRUE(WriteLegFileChanges(privateLeg, change, error)) << error;
+    struct stat st {};
+    ASSERT_EQ(0, stat(privateLeg.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777u);
+    ASSERT_EQ(0, stat((privateLeg + ".bak").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777u) << "the old numbers are as private as the file";
+
+    const std::string readOnly = ScratchFile("readonly-leg", ".toml", kUsersLeg);
+    chmod(readOnly.c_str(), 0444);
+    EXPECT_FALSE(WriteLegFileChanges(readOnly, change, error));
+    EXPECT_EQ(readOnly + ": the leg file is read-only; make it writable to save the calibration into it", error);
+    EXPECT_EQ(kUsersLeg, ReadFile(readOnly));
+
+    const std::string shared = ScratchFile("shared", ".toml", kUsersLeg);
+    ASSERT_EQ(0, ::link(shared.c_str(), ScratchPath("shared-too.toml").c_str()));
+    EXPECT_FALSE(WriteLegFileChanges(shared, change, error));
+    EXPECT_EQ(0u, error.rfind(shared + ": the leg file has 1 other hard link(s)", 0)) << error;
+    EXPECT_EQ(kUsersLeg, ReadFile(shared));
+    EXPECT_FALSE(fs::exists(shared + ".bak"));
+}
+#endif
+
+// Two calibrations written at the same moment, one joint each: both land.
+TEST(LegFileEditTest, TwoWritersAtOnceLoseNeitherChange) {
+    for (int round = 0; round < 20; ++round) {
+        const std::string path = ScratchFile("together", ".toml", kUsersLeg);
+        std::string yawError, kneeError;
+        bool yawDone = false, kneeDone = false;
+        std::thread yaw([&] { yawDone = WriteLegFileChanges(path, {{"servo.yaw", "pulse", "[700, 2300]"}}, yawError); });
+        std::thread knee([&] { kneeDone = WriteLegFileChanges(path, {{"knee", "min", "25"}}, kneeError); });
+        yaw.join();
+        knee.join();
+        ASSERT_TRUE(yawDone) << yawError;
+        ASSERT_TRUE(kneeDone) << kneeError;
+        LegDescription leg;
+        std::string error;
+        ASSERT_TRUE(ParseLegText(ReadFile(path), path, leg, error)) << error;
+        ASSERT_TRUE(leg.servos[kYawJoint]) << "round " << round;
+        EXPECT_EQ(700, leg.servos[kYawJoint]->pulseAtZero) << "round " << round;
+        EXPECT_EQ(25, leg.ranges[kKneeJoint].min) << "round " << round;
+    }
 }
 
 }  // namespace

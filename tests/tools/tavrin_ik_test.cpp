@@ -132,6 +132,12 @@ TEST(TavrinIkTest, CalibrateFitsTheMarksAndWritesOnlyTheirValues) {
         {"calibrate knee 30=1100 150=1900 --stops 1500", "--stops takes U_SMALL,U_LARGE, whole microseconds, not "
                                                          "'1500'"},
         {"calibrate knee 30=1100 150=1900 --stops 1900,1100", "the stops leave no range: min 151 comes above max 29"},
+        // Both stops past one end: judged before the range is kept within
+        // 0..180, which would leave that end alone.
+        {"calibrate hip 45=1000 135=2000 --stops 2600,2700",
+         "the stops leave no range: both lie above 180 degrees under this fit (190..197)"},
+        {"calibrate hip 45=1000 135=2000 --stops 100,300",
+         "the stops leave no range: both lie below 0 degrees under this fit (-35..-19)"},
         {"calibrate knee 30=1100 150=1900 --write", "calibrate --write needs the leg file to write (--leg FILE)"},
     };
     for (const auto& b : bad) {
@@ -225,6 +231,16 @@ TEST(TavrinIkTest, FailedWriteExitsWithOne) {
         EXPECT_EQ(0u, r.err.find("tavrin-ik: cannot write the output: ")) << args << "\n" << r.err;
         EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << args;
     }
+}
+
+// calibrate --write has two outputs: each failure is named, and a leg
+// file that was written is said to be.
+TEST(TavrinIkTest, CalibrateSaysWhichOfItsOutputsFailed) {
+    const std::string leg = ScratchFile("calibrate_full", ".toml", ReadFile(TAVRIN_SOURCE_DIR "/legs/example.toml"));
+    ToolRun r = RunTool("--leg '" + leg + "' calibrate knee 30=1100 150=1900 --write >/dev/full");
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("tavrin-ik: cannot write the output: No space left on device (the leg file was written)\n", r.err);
+    EXPECT_NE(std::string::npos, ReadFile(leg).find("pulse = [900, 2100]"));
 }
 
 TEST(TavrinIkTest, HugeArgumentGivesAShortOneLineMessage) {
