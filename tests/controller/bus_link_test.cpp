@@ -200,6 +200,80 @@ TEST_P(BusLinkTest, AHangUpDuringAReadStartsTheReadingOver) {
     EXPECT_TRUE(PollUntil(onlyKnee, [&] { return onlyKnee.Readings()[kKneeJoint].answered; }, 4000));
 }
 
+// A reply that says the read failed holds no position: the reading stays
+// as the last good one left it and the failure is named; an alarm alone
+// (the DYNAMIXEL's alert bit, an STS's overload) leaves the data good.
+TEST_P(BusLinkTest, AReplyThatSaysItFailedIsNoPosition) {
+    const Protocol protocol = GetParam().protocol;
+    if (protocol == Protocol::Lx16a) return;  // its replies carry no error
+    ASSERT_TRUE(PollUntil(link_, [&] { return ReadsWhatStands(); }, 2000));
+    const bool dynamixel = protocol == Protocol::Dynamixel2;
+    fake_->FailReads(2, dynamixel ? 0x01 : 0x02);
+    const std::string failure = dynamixel ? "Result Fail (error 0x01)" : "sensor error (error 0x02)";
+    ASSERT_TRUE(PollUntil(link_, [&] { return link_.Readings()[kHipJoint].failure == failure; }, 2000))
+        << link_.Readings()[kHipJoint].failure;
+    EXPECT_EQ(Prefix() + ", 2 of 3 servos answering, hip answered " + failure, link_.Title());
+    // Several more failed reads: never the position they claim.
+    const uint64_t version = link_.ReadingsVersion();
+    PollUntil(link_, [] { return false; }, 300);
+    EXPECT_EQ(600, link_.Readings()[kHipJoint].position);
+    EXPECT_EQ(version, link_.ReadingsVersion());
+
+    fake_->FailReads(2, dynamixel ? 0x80 : 0x20);
+    fake_->MoveByHand(2, 610);
+    ASSERT_TRUE(PollUntil(link_, [&] { return ReadsWhatStands(); }, 2000));
+    EXPECT_EQ("", link_.Readings()[kHipJoint].failure);
+    EXPECT_EQ(Prefix() + ", 3 of 3 servos answering", link_.Title());
+}
+
+// A port that comes back is pinged before anything else goes out, and is
+// sent nothing while no servo of the leg answers: it may be another
+// device behind the same name.
+TEST_P(BusLinkTest, AComebackIsPingedBeforeAnythingIsSent) {
+    ASSERT_TRUE(PollUntil(link_, [&] { return ReadsWhatStands(); }, 2000));
+    fake_->HangUp();
+    ASSERT_TRUE(PollUntil(link_, [&] { return link_.Lost(); }, 3000));
+    const ControllerSettings settings = Settings(GetParam(), fake_->Path());
+    link_.SubmitPose(PulsesCommand(settings, {{1, 333}}));
+    for (int id : {1, 2, MaxChannel(GetParam().protocol)}) fake_->Silence(id, true);
+    const size_t before = fake_->Requests().size();
+    fake_->ComeBack();
+    auto pings = [&] {
+        int count = 0;
+        const std::vector<BusRequest> requests = fake_->Requests();
+        for (size_t i = before; i < requests.size(); ++i) count += requests[i].kind == BusRequest::Ping;
+        return count;
+    };
+    // Every servo of the leg asked in turn, and asked again a second later.
+    ASSERT_TRUE(PollUntil(link_, [&] { return pings() > 3; }, 4000));
+    EXPECT_TRUE(link_.Lost());
+    std::vector<BusRequest> requests = fake_->Requests();
+    for (size_t i = before; i < requests.size(); ++i) EXPECT_EQ(BusRequest::Ping, requests[i].kind);
+
+    fake_->Silence(1, false);
+    ASSERT_TRUE(PollUntil(link_, [&] { return fake_->Servo(1).goal == 333; }, 4000));
+    requests = fake_->Requests();
+    EXPECT_EQ(BusRequest::Ping, requests[before].kind);
+}
+
+// The torque the link reports is what the servos were last told: a change
+// asked while the port is gone is not, until the port is back.
+TEST_P(BusLinkTest, TheTorqueToldIsWhatTheServosHeard) {
+    ASSERT_TRUE(PollUntil(link_, [&] { return ReadsWhatStands(); }, 2000));
+    link_.SetTorque(false);
+    ASSERT_TRUE(PollUntil(link_, [&] { return !link_.TorqueTold(); }, 2000));
+    EXPECT_TRUE(PollUntil(link_, [&] { return !fake_->Servo(1).torque; }, 2000));
+    fake_->HangUp();
+    ASSERT_TRUE(PollUntil(link_, [&] { return link_.Lost(); }, 3000));
+    link_.SetTorque(true, PulsesCommand(Settings(GetParam(), fake_->Path()), {{1, 500}}));
+    link_.Poll(NowMs());
+    EXPECT_TRUE(link_.TorqueOn());
+    EXPECT_FALSE(link_.TorqueTold()) << "the port is gone: the servos still have no torque";
+    fake_->ComeBack();
+    ASSERT_TRUE(PollUntil(link_, [&] { return link_.TorqueTold(); }, 4000));
+    EXPECT_TRUE(PollUntil(link_, [&] { return fake_->Servo(1).torque && fake_->Servo(2).torque; }, 2000));
+}
+
 INSTANTIATE_TEST_SUITE_P(Protocols, BusLinkTest, ::testing::ValuesIn(kBuses),
                          [](const ::testing::TestParamInfo<BusCase>& info) {
                              return std::string(ProtocolName(info.param.protocol));

@@ -147,6 +147,88 @@ TEST(BusReaderTest, GarbageAndBadChecksumsAreDroppedAndCounted) {
     EXPECT_EQ(1u, sts.BadPackets());
 }
 
+// A reply whose error says the instruction failed holds no position; an
+// alarm alone leaves it good.
+TEST(BusReaderTest, RepliesThatSayTheyFailedHoldNoPosition) {
+    const std::string position1304("\x18\x05", 2);
+    const struct {
+        BusProtocol protocol;
+        std::string reply;
+        const char* failure;  // empty: the position stands
+        int position;
+    } rows[] = {
+        // The status a DYNAMIXEL gave with "position" 3333 and Result Fail.
+        {BusProtocol::Dynamixel2, Bytes("FF FF FD 00 01 08 00 55 01 05 0D 00 00 23 FC"), "Result Fail (error 0x01)", 0},
+        {BusProtocol::Dynamixel2, Dynamixel2Packet(1, 0x55, std::string("\x04\x05\x0D\x00\x00", 5)),
+         "Data Range Error (error 0x04)", 0},
+        {BusProtocol::Dynamixel2, Dynamixel2Packet(1, 0x55, std::string("\x87\x05\x0D\x00\x00", 5)),
+         "Access Error (error 0x87)", 0},
+        {BusProtocol::Dynamixel2, Dynamixel2Packet(1, 0x55, std::string("\x80\x05\x0D\x00\x00", 5)), "", 3333},
+        {BusProtocol::Sts, StsPacket(1, 0x02, position1304), "sensor error (error 0x02)", 0},
+        {BusProtocol::Sts, StsPacket(1, 0x40, position1304), "instruction error (error 0x40)", 0},
+        {BusProtocol::Sts, StsPacket(1, 0x21, position1304), "", 1304},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(HexPairs(r.reply));
+        BusReader reader(r.protocol);
+        reader.Feed(r.reply);
+        BusReply reply;
+        ASSERT_TRUE(reader.Next(reply));
+        EXPECT_EQ(r.failure, ReplyFailure(r.protocol, reply));
+        int position = 0;
+        EXPECT_EQ(*r.failure == '\0', ReplyPosition(r.protocol, reply, position));
+        if (*r.failure == '\0') {
+            EXPECT_EQ(r.position, position);
+        }
+    }
+}
+
+// A length no packet of the protocol has (an echo whose length byte was
+// damaged, a header claiming a far larger packet) is passed over at once,
+// not waited for: the real reply behind it is found.
+TEST(BusReaderTest, ResynchronisesPastAnImpossibleLength) {
+    const std::string reply = Bytes("55 55 01 05 1C F4 01 E8");
+    for (const std::string& front : {Bytes("55 55 01 83 1C DF"), Bytes("55 55 01 FF 1C"), Bytes("55 55 55 55 01 08")}) {
+        SCOPED_TRACE(HexPairs(front));
+        BusReader reader(BusProtocol::Lx16a);
+        reader.Sent(Lx16aPositionRead(1));
+        reader.Feed(front + reply);
+        BusReply got;
+        ASSERT_TRUE(reader.Next(got));
+        int position = 0;
+        ASSERT_TRUE(ReplyPosition(BusProtocol::Lx16a, got, position));
+        EXPECT_EQ(500, position);
+    }
+}
+
+// Megabytes of noise full of packets' first bytes cost time in proportion
+// to their length: passed over one byte at a time from the front, they
+// would take hours.
+TEST(BusReaderTest, AFloodOfNoiseIsPassedOverInOneGo) {
+    const struct {
+        BusProtocol protocol;
+        char start;
+        std::string reply;
+    } rows[] = {
+        {BusProtocol::Lx16a, '\x55', Bytes("55 55 01 05 1C F4 01 E8")},
+        {BusProtocol::Sts, '\xFF', Bytes("FF FF 01 04 00 18 05 DD")},
+        {BusProtocol::Dynamixel2, '\xFF', Bytes("FF FF FD 00 01 08 00 55 00 A6 00 00 00 8C C0")},
+    };
+    for (const auto& r : rows) {
+        std::string noise(4 << 20, '\x13');
+        for (size_t i = 0; i < noise.size(); i += 2) noise[i] = r.start;
+        BusReader reader(r.protocol);
+        BusReply reply;
+        for (size_t at = 0; at < noise.size(); at += 4096) {
+            reader.Feed(noise.substr(at, 4096));
+            EXPECT_FALSE(reader.Next(reply));
+        }
+        reader.Feed(r.reply);
+        ASSERT_TRUE(reader.Next(reply)) << HexPairs(r.reply);
+        EXPECT_EQ(1, reply.id);
+    }
+}
+
 TEST(BusReaderTest, StuffedRepliesAndModels) {
     // A status whose parameters hold FF FF FD: the servo stuffs them.
     const std::string stuffed =

@@ -121,7 +121,17 @@ void FakeBus::Torque(int id, bool on) {
 // A servo's answer with these parameters, or nothing from a servo that is
 // not there or not answering. A corrupt one says another position and has
 // a wrong checksum.
-std::string FakeBus::Reply(int id, const std::string& params, int instruction) {
+int FakeBus::ReadPosition(int id, int& error) {
+    if (!servos.count(id)) return 0;
+    const FakeServo& servo = servos[id];
+    error = servo.readError;
+    // A DYNAMIXEL's alert bit and an STS's alarms leave the data good.
+    const int failed = protocol_ == BusProtocol::Dynamixel2 ? error & 0x7F : error & 0x42;
+    if (failed != 0) return kFailedReadPosition;
+    return servo.present + (corruptReplies > 0 ? 100 : 0);
+}
+
+std::string FakeBus::Reply(int id, const std::string& params, int instruction, int error) {
     auto servo = servos.find(id);
     if (servo == servos.end() || !servo->second.answering) return {};
     std::string reply;
@@ -132,14 +142,14 @@ std::string FakeBus::Reply(int id, const std::string& params, int instruction) {
         break;
     }
     case BusProtocol::Dynamixel2: {
-        const std::string body = Replaced("\x55" + std::string(1, '\0') + params, kUnstuffed, kStuffed);
+        const std::string body = Replaced("\x55" + Byte(error) + params, kUnstuffed, kStuffed);
         std::string head("\xFF\xFF\xFD\x00", 4);
         head += Byte(id) + Word(static_cast<int>(body.size()) + 2) + body;
         reply = head + Word(Crc16(head));
         break;
     }
     case BusProtocol::Sts: {
-        const std::string body = Byte(id) + Byte(static_cast<int>(params.size()) + 2) + std::string(1, '\0') + params;
+        const std::string body = Byte(id) + Byte(static_cast<int>(params.size()) + 2) + Byte(error) + params;
         reply = "\xFF\xFF" + body + Byte(InvertedSum(body, 0));
         break;
     }
@@ -191,8 +201,9 @@ std::string FakeBus::Dynamixel2(int id, int instruction, const std::string& para
     }
     if (instruction == 0x02 && address == 132 && params.size() == 4) {
         requests.push_back({BusRequest::Read, id, 0, 0});
-        const int present = servos.count(id) ? servos[id].present + (corruptReplies > 0 ? 100 : 0) : 0;
-        return Reply(id, Word(present) + Word(present >> 16), 0x55);
+        int error = 0;
+        const int present = ReadPosition(id, error);
+        return Reply(id, Word(present) + Word(present >> 16), 0x55, error);
     }
     if (instruction == 0x03 && address == 64 && params.size() == 3) {
         Torque(id, At(params, 2) != 0);
@@ -220,8 +231,9 @@ std::string FakeBus::Sts(int id, int instruction, const std::string& params) {
     }
     if (instruction == 0x02 && address == 56 && params.size() == 2 && At(params, 1) == 2) {
         requests.push_back({BusRequest::Read, id, 0, 0});
-        const int present = servos.count(id) ? servos[id].present + (corruptReplies > 0 ? 100 : 0) : 0;
-        return Reply(id, Word(ToSignBit15(present)), 0);
+        int error = 0;
+        const int present = ReadPosition(id, error);
+        return Reply(id, Word(ToSignBit15(present)), 0, error);
     }
     if (instruction == 0x03 && address == 40 && params.size() == 2) {
         Torque(id, At(params, 1) != 0);

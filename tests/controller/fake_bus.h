@@ -17,7 +17,13 @@ struct FakeServo {
     bool torque = true;
     bool answering = true;
     int sag = 0;  // where it stands below its goal under load
+    // Position reads answered with this error byte (DYNAMIXEL, STS) and a
+    // position that is not where it stands.
+    int readError = 0;
 };
+
+// The position a failed read's reply claims, which a reader must not show.
+constexpr int kFailedReadPosition = 3333;
 
 // What one decoded packet asked for.
 struct BusRequest {
@@ -48,7 +54,9 @@ private:
     std::string Sts(int id, int instruction, const std::string& params);
     void Goal(int id, int position, int timeMs);
     void Torque(int id, bool on);
-    std::string Reply(int id, const std::string& params, int instruction);
+    std::string Reply(int id, const std::string& params, int instruction, int error = 0);
+    // What a position read answers: where it stands, or a failure.
+    int ReadPosition(int id, int& error);
 
     BusProtocol protocol_;
     std::string packet_;

@@ -174,6 +174,7 @@ void FakeController::ReadLoop() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stop_) return;
+            if (flooding_ && !closing_ && master_ >= 0) WriteFlood();
             fd = closing_ ? -1 : master_;
             if (readBaud_ > 0) {
                 // A byte has arrived once its ten bits have crossed the line.
@@ -357,6 +358,28 @@ void FakeController::AddServo(int id, int present) {
 void FakeController::MoveByHand(int id, int present) {
     std::lock_guard<std::mutex> lock(mutex_);
     bus_->servos[id].present = present;
+}
+
+void FakeController::WriteFlood() {
+    char garbage[4096];
+    for (char& c : garbage) {
+        floodSeed_ = floodSeed_ * 1664525u + 1013904223u;
+        const uint32_t r = floodSeed_ >> 8;
+        c = static_cast<char>(r % 4 == 0 ? (protocol_ == Protocol::Lx16a ? 0x55 : 0xFF) : (r >> 4) & 0xFF);
+    }
+    if (write(master_, garbage, sizeof garbage) < 0) {
+        // Full: the program has not read what came before. Still a flood.
+    }
+}
+
+void FakeController::Flood(bool flooding) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    flooding_ = flooding;
+}
+
+void FakeController::FailReads(int id, int error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bus_->servos[id].readError = error;
 }
 
 void FakeController::Silence(int id, bool silent) {

@@ -96,6 +96,13 @@ public:
     // Noise before every reply, and replies written in two pieces.
     void GarbleReplies(bool garble);
     void SplitReplies(bool split);
+    // Garbage written as fast as the terminal takes it, far beyond any
+    // line's rate, as a USB device that ignores the rate or a second
+    // writer on the terminal gives; about one byte in four a packet's
+    // first, so that the reader keeps finding headers that lead nowhere.
+    void Flood(bool flooding);
+    // Position reads of this servo answered with this error byte.
+    void FailReads(int id, int error);
     std::vector<BusRequest> Requests();
     FakeServo Servo(int id);
     // Packets that came with a wrong checksum or CRC.
@@ -123,6 +130,7 @@ private:
     void TakeMaestro(unsigned char byte, int64_t ms);
     void Finish(int64_t ms);
     void Reply(const std::string& bytes);
+    void WriteFlood();
 
     const Protocol protocol_;
     const int readBaud_;
@@ -157,6 +165,8 @@ private:
     bool garbleReplies_ = false;
     bool noisyEchoes_ = false;
     bool splitReplies_ = false;
+    bool flooding_ = false;
+    uint32_t floodSeed_ = 12345;
 
     std::thread reader_;
 };
