@@ -2,6 +2,7 @@
 // real clock: the real leg drawn behind the commanded one as the servos
 // report it, L, the title's count, and a motion taught by hand with the
 // torque off, recorded and played back.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -162,6 +163,74 @@ TEST_F(BusWindow, AMotionTaughtByHandIsFollowedRecordedAndPlayedBack) {
     TapKey('T');
     ASSERT_TRUE(Pump());
     ASSERT_TRUE(TurnUntil([&] { return !fake.Servo(1).torque; }));
+    ::testing::internal::CaptureStderr();
+    CloseController(app);
+    EXPECT_EQ("tavrin: the servos' torque is still off: the leg holds nothing until it is turned on\n",
+              ::testing::internal::GetCapturedStderr());
+}
+
+// Garbage far faster than the line's rate never holds the window: a key
+// pressed at any turn of the loop is answered within a tenth of a second,
+// on the test's own clock; once the flood ends the servos are read again.
+TEST_F(BusWindow, AFloodOfGarbageNeverHoldsTheKeysBack) {
+    ASSERT_TRUE(TurnUntil([&] { return Title().find("3 of 3 servos answering") != std::string::npos; }));
+    fake.Flood(true);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration slowest{};
+    for (int press = 0; press < 30; ++press) {
+        // Let the flood fill the terminal between presses.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const D3DXVECTOR3 before = app.target;
+        const Clock::time_point start = Clock::now();
+        OnLoopTurn(app.hWnd);
+        TapKey(press % 2 ? VK_LEFT : VK_RIGHT);
+        ASSERT_TRUE(Pump());
+        slowest = std::max(slowest, Clock::now() - start);
+        EXPECT_NE(before.x, app.target.x) << "the key was not answered";
+    }
+    fake.Flood(false);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count(), 100);
+    EXPECT_TRUE(TurnUntil([&] { return Title().find("3 of 3 servos answering") != std::string::npos; })) << Title();
+}
+
+// The title and the exit say what the servos were last told: T pressed
+// while the port is gone changes nothing on the leg, and says so; once the
+// port is back the servos get it.
+TEST_F(BusWindow, TheTorqueShownIsWhatTheServosWereLastTold) {
+    ASSERT_TRUE(TurnUntil([&] { return Title().find("3 of 3 servos answering") != std::string::npos; }));
+    auto torque = [&] { return fake.Servo(1).torque && fake.Servo(2).torque && fake.Servo(3).torque; };
+    auto noTorque = [&] { return !fake.Servo(1).torque && !fake.Servo(2).torque && !fake.Servo(3).torque; };
+
+    // Off while the port is gone: the servos still hold, and the title says so.
+    fake.HangUp();
+    ASSERT_TRUE(TurnUntil([&] { return app.bus->Lost(); }));
+    TapKey('T');
+    ASSERT_TRUE(Pump());
+    EXPECT_NE(std::string::npos, Title().find("torque off waits for the port: the servos still hold")) << Title();
+    EXPECT_EQ(std::string::npos, Title().find("move the leg by hand")) << Title();
+    fake.ComeBack();
+    ASSERT_TRUE(TurnUntil(noTorque));
+    ASSERT_TRUE(TurnUntil([&] { return Title().find("torque off: move the leg by hand") != std::string::npos; }))
+        << Title();
+
+    // On while the port is gone: still off until the port is back.
+    fake.HangUp();
+    ASSERT_TRUE(TurnUntil([&] { return app.bus->Lost(); }));
+    TapKey('T');
+    ASSERT_TRUE(Pump());
+    EXPECT_NE(std::string::npos, Title().find("torque still off: it goes on when the port is back")) << Title();
+    fake.ComeBack();
+    ASSERT_TRUE(TurnUntil(torque));
+    ASSERT_TRUE(TurnUntil([&] { return Title().find("torque") == std::string::npos; })) << Title();
+
+    // And when it never comes back, the exit says the torque is still off.
+    TapKey('T');
+    ASSERT_TRUE(Pump());
+    ASSERT_TRUE(TurnUntil(noTorque));
+    fake.HangUp();
+    ASSERT_TRUE(TurnUntil([&] { return app.bus->Lost(); }));
+    TapKey('T');
+    ASSERT_TRUE(Pump());
     ::testing::internal::CaptureStderr();
     CloseController(app);
     EXPECT_EQ("tavrin: the servos' torque is still off: the leg holds nothing until it is turned on\n",

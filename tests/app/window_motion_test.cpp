@@ -235,6 +235,47 @@ TEST_F(ControllerWindow, CalibratingAJointFromTheWindowWritesItsNumbers) {
     EXPECT_FALSE(app.calibration.active);
 }
 
+// Fits are not lost with the joint that was selected: one accepted before
+// Tab is saved by S; and one discarded stops driving the servo, which goes
+// back to the file's numbers.
+TEST_F(ControllerWindow, AnAcceptedFitSurvivesTabAndADiscardedOneStopsDriving) {
+    ASSERT_TRUE(TurnUntil([&] { return !fake.Commands().empty(); }));
+    const std::string legFile = app.legFile;
+    // The yaw's two marks, 45 and 135 degrees at these pulses, accepted.
+    auto fitYaw = [&](int at45) {
+        Press('C');
+        ASSERT_EQ(kYawJoint, app.calibration.joint);
+        Press(VK_DOWN, (1500 - at45) / 10);
+        Press(VK_RETURN);
+        Press(VK_UP, 90);
+        Press(VK_RETURN);
+        ASSERT_TRUE(app.calibration.fitted) << Title();
+        Press(VK_RETURN);
+    };
+    fitYaw(1000);  // 550..2350
+    Press(VK_TAB);
+    EXPECT_EQ(kHipJoint, app.calibration.joint);
+    EXPECT_NE(std::string::npos, Title().find("S saves the accepted")) << Title();
+    Press('S');
+    EXPECT_NE(std::string::npos, Title().find("calibration of the yaw saved to " + legFile)) << Title();
+    LegSetup saved;
+    std::string error;
+    ASSERT_TRUE(ReadLegFile(legFile, saved, error)) << error;
+    EXPECT_EQ(550, saved.leg.servos[kYawJoint]->pulseAtZero);
+    EXPECT_EQ(2350, saved.leg.servos[kYawJoint]->pulseAtFull);
+    Press('C');
+    ASSERT_FALSE(app.calibration.active);
+
+    fitYaw(1100);  // 650..2450, never saved
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+    ASSERT_FALSE(app.calibration.active);
+    EXPECT_EQ(550, app.leg->description.servos[kYawJoint]->pulseAtZero) << "the discarded fit still drives the yaw";
+    const std::string drawn = CommandFor(*app.controller, saved.leg, app.leg->solved);
+    ASSERT_TRUE(TurnUntil([&] { return fake.Commands().back().bytes + "\r" == drawn; }))
+        << fake.Commands().back().bytes << " instead of " << drawn;
+}
+
 // The test's own clock, in whole milliseconds.
 int64_t testNow = 0;
 int64_t TestClock() { return testNow; }

@@ -36,6 +36,7 @@ FakeController::~FakeController() {
         stop_ = true;
     }
     if (reader_.joinable()) reader_.join();
+    if (flooder_.joinable()) flooder_.join();
     CloseTerminal();
     if (!dir_.empty()) rmdir(dir_.c_str());
 }
@@ -174,7 +175,6 @@ void FakeController::ReadLoop() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stop_) return;
-            if (flooding_ && !closing_ && master_ >= 0) WriteFlood();
             fd = closing_ ? -1 : master_;
             if (readBaud_ > 0) {
                 // A byte has arrived once its ten bits have crossed the line.
@@ -372,9 +372,27 @@ void FakeController::WriteFlood() {
     }
 }
 
+// A thread of its own writes the flood, as fast as the terminal takes it:
+// faster than any reader of the other side empties it.
 void FakeController::Flood(bool flooding) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    flooding_ = flooding;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        flooding_ = flooding;
+    }
+    if (flooding && !flooder_.joinable()) {
+        flooder_ = std::thread([this] {
+            for (;;) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    if (!flooding_ || stop_) return;
+                    if (!closing_ && master_ >= 0) WriteFlood();
+                }
+                std::this_thread::yield();
+            }
+        });
+    } else if (!flooding && flooder_.joinable()) {
+        flooder_.join();
+    }
 }
 
 void FakeController::FailReads(int id, int error) {

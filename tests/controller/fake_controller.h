@@ -169,4 +169,5 @@ private:
     uint32_t floodSeed_ = 12345;
 
     std::thread reader_;
+    std::thread flooder_;
 };

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -409,6 +410,30 @@ TEST(TavrinIkBusTest, ReadPrintsTheRealLegAndItsFoot) {
         EXPECT_EQ(1, r.status);
         EXPECT_EQ("{\"yaw\":null,\"hip\":null,\"knee\":null,\"foot\":null}\n", r.out);
         EXPECT_EQ(0, fake.BadPackets());
+    }
+}
+
+// A reply that says the read failed is no reading: null, the error named
+// on standard error, status 1 when no joint is left.
+TEST(TavrinIkBusTest, ReadGivesNoPositionForAReplyThatSaysItFailed) {
+    for (Protocol protocol : {Protocol::Dynamixel2, Protocol::Sts}) {
+        SCOPED_TRACE(ProtocolName(protocol));
+        FakeController fake(protocol);
+        for (int id = 1; id <= 3; ++id) fake.AddServo(id, 2048);
+        const bool dynamixel = protocol == Protocol::Dynamixel2;
+        const std::string failure = dynamixel ? "Result Fail (error 0x01)" : "sensor error (error 0x02)";
+        fake.FailReads(2, dynamixel ? 0x01 : 0x02);
+        const std::string leg = BusLegWith(protocol, fake.Path());
+        ToolRun r = RunTool("--leg " + leg + " read");
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_NE(std::string::npos, r.out.find("\"hip\":null,")) << r.out;
+        EXPECT_EQ(std::string::npos, r.out.find("3333")) << r.out;
+        EXPECT_EQ("tavrin-ik: the hip's servo (id 2) answered " + failure + ": no position\n", r.err);
+        for (int id : {1, 3}) fake.FailReads(id, dynamixel ? 0x01 : 0x02);
+        r = RunTool("--leg " + leg + " read");
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ("{\"yaw\":null,\"hip\":null,\"knee\":null,\"foot\":null}\n", r.out);
+        EXPECT_EQ(3, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
     }
 }
 
