@@ -2,12 +2,15 @@
 // one of the edits: each holds this lock from its read to its rename.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // An exclusive lock on the file a path names now. Another program that
 // renamed a new file over the path while this one waited for the lock has
 // changed which file that is: the lock is then taken again on the new one,
-// so that what is read under the lock is the newest file.
+// so that what is read under the lock is the newest file. (Windows locks
+// by a lock file beside it, PATH.lock, made exclusively and gone when the
+// lock is let go, however the program ends.)
 class FileLock {
 public:
     FileLock() = default;
@@ -21,5 +24,5 @@ public:
     void Release();
 
 private:
-    int fd_ = -1;
+    std::intptr_t held_ = -1;  // the locked descriptor, or the lock file's handle
 };

@@ -49,7 +49,7 @@ bool FileLock::Acquire(const std::string& path, int waitMs, std::string& error) 
         // renamed its edit over it, and that one is what we must read.
         struct stat held {}, named {};
         if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && SameFile(held, named)) {
-            fd_ = fd;
+            held_ = fd;
             return true;
         }
         close(fd);
@@ -57,6 +57,6 @@ bool FileLock::Acquire(const std::string& path, int waitMs, std::string& error) 
 }
 
 void FileLock::Release() {
-    if (fd_ >= 0) close(fd_);  // closing the last descriptor lets the lock go
-    fd_ = -1;
+    if (held_ >= 0) close(static_cast<int>(held_));  // closing the last descriptor lets the lock go
+    held_ = -1;
 }
