@@ -51,6 +51,9 @@ struct AppState {
     bool showRealLeg = true;          // L: the real leg behind the drawn one
     bool teaching = false;            // T: torque off, the target follows the real leg
     uint64_t readingsSeen = 0;        // the bus link's readings last acted on
+    uint64_t legReadingsSeen = 0;     // the whole readings of the leg last followed
+    std::string keyNote;              // why the last key did nothing; gone at the next key
+    bool showTopView = false;         // V: the leg from above, in its corner
 
     bool marginMode = false;          // the cloud coloured by joint margin
 

@@ -55,16 +55,38 @@ void SendPulse(AppState& state) {
 
 std::string Degrees(int angle) { return std::to_string(angle) + "\xb0"; }
 
+std::string Units(const AppState& state) { return Bus(state) ? " units" : " \xb5s"; }
+
+// "[550, 2350] us", the fit's numbers at 0 and 180 servo degrees.
+std::string FitText(const AppState& state, const ServoSetting& fit) {
+    return "[" + std::to_string(fit.pulseAtZero) + ", " + std::to_string(fit.pulseAtFull) + "]" + Units(state) +
+           (fit.invert ? " inverted" : "");
+}
+
+std::string RangeText(const JointRange& range) { return std::to_string(range.min) + ".." + std::to_string(range.max); }
+
+// What the stops marked so far say.
+std::string StopsText(const AppState& state) {
+    const Calibration& c = state.calibration;
+    if (c.smallStop && c.largeStop && c.range) return ", stops marked: range " + RangeText(*c.range);
+    if (c.smallStop) return ", stop at the smallest angle marked at " + std::to_string(*c.smallStop) + Units(state);
+    if (c.largeStop) return ", stop at the largest angle marked at " + std::to_string(*c.largeStop) + Units(state);
+    return {};
+}
+
 void Prompt(AppState& state) {
     Calibration& c = state.calibration;
     const std::string head = std::string("calibrating ") + JointName(c.joint) + ": " +
                              (Bus(state) ? "position " + std::to_string(c.pulse) : std::to_string(c.pulse) + " \xb5s");
     // Fits accepted for other joints wait for S whichever joint is selected.
     const std::string saves = c.unsaved ? ", S saves the accepted" : "";
+    const std::string narrowed =
+        c.narrowed && c.range ? ", range narrowed to " + RangeText(*c.range) + " (what the controller takes)" : "";
     if (c.fitted && !c.accepted) {
-        c.note = head + ", fitted: Enter accepts, Backspace redoes" + saves;
+        c.note = head + ", fitted " + FitText(state, *c.fitted) + narrowed + ": Enter accepts, Backspace redoes" + saves;
     } else if (c.accepted) {
-        c.note = head + ", [ and ] mark the stops, S saves";
+        c.note = head + ", " + FitText(state, *c.fitted) + " accepted" + narrowed + StopsText(state) +
+                 ", [ and ] mark the stops, S saves";
     } else {
         c.note = head + ", match the drawing, Enter marks " + Degrees(ReferenceAngle(state)) + saves;
     }
@@ -84,6 +106,7 @@ void Select(AppState& state, Joint joint) {
     c.smallStop.reset();
     c.largeStop.reset();
     c.range.reset();
+    c.narrowed = false;
     c.pulse = PulseOfDrawnPose(state, joint);
     SendPulse(state);
     Prompt(state);
@@ -105,7 +128,7 @@ void Mark(AppState& state) {
         // Accepted: the window now sends with the fitted numbers.
         c.accepted = true;
         c.unsaved = true;
-        c.acceptedFits[c.joint] = AcceptedFit{*c.fitted, std::nullopt};
+        c.acceptedFits[c.joint] = AcceptedFit{*c.fitted, c.range};
         state.leg->description.servos[c.joint] = *c.fitted;
         state.legDescription.servos[c.joint] = *c.fitted;
         Prompt(state);
@@ -118,17 +141,22 @@ void Mark(AppState& state) {
         return;
     }
     ServoSetting fitted = *ServoOf(state, c.joint);
-    const PulseLimits limits = PulseLimitsOf(state.controller->protocol);
+    const FitUnits& units = FitUnitsOf(state.controller->protocol);
     std::string error;
-    if (!FitServo(c.marks[0], c.marks[1], RangeOf(state), &limits, fitted, error,
-                  FitUnitsOf(state.controller->protocol))) {
+    // A fit the controller can send over part of the range only is taken,
+    // the range narrowed to that part.
+    JointRange range = RangeOf(state);
+    if (!FitServo(c.marks[0], c.marks[1], fitted, error, units) ||
+        !RangeTheControllerTakes(fitted, PulseLimitsOf(state.controller->protocol), range, error, units)) {
         c.marks.clear();
         c.note = std::string("calibrating ") + JointName(c.joint) + ": " + error + "; mark again";
         return;
     }
     c.fitted = fitted;
+    const JointRange before = RangeOf(state);
+    c.narrowed = range.min != before.min || range.max != before.max;
+    if (c.narrowed) c.range = range;
     // The middle of the range with the new numbers, to see it match.
-    const JointRange range = RangeOf(state);
     c.pulse = ServoFor(fitted, (range.min + range.max) / 2).microseconds;
     SendPulse(state);
     Prompt(state);
@@ -139,6 +167,8 @@ void Redo(AppState& state) {
     if (!c.fitted || c.accepted) return;
     c.fitted.reset();
     c.marks.clear();
+    c.range.reset();
+    c.narrowed = false;
     Prompt(state);
 }
 
@@ -155,6 +185,7 @@ void MarkStop(AppState& state, bool small) {
             return;
         }
         c.range = range;
+        c.narrowed = false;
         c.acceptedFits[c.joint]->range = range;
         c.unsaved = true;
     }
@@ -201,14 +232,26 @@ void Save(AppState& state) {
     c.acceptedFits = {};
     c.unsaved = false;
     c.saved = "calibration of the " + joints + " saved to " + state.legFile;
-    c.note = c.saved;
+    c.note = c.saved + ": Tab calibrates the next joint, C or Escape leaves";
+}
+
+// What leaving now would lose, for the question asked once before it does:
+// accepted fits not saved, a fit not accepted, or a mark not yet fitted.
+std::string WhatLeavingLoses(const Calibration& c) {
+    if (c.unsaved) return "unsaved calibration: S saves, Escape again discards";
+    if (c.fitted && !c.accepted) return "the fit is not accepted: Enter accepts, Escape again discards it";
+    if (!c.fitted && !c.marks.empty()) {
+        return "the mark is not fitted yet: Enter marks the second angle, Escape again discards it";
+    }
+    return {};
 }
 
 void Leave(AppState& state) {
     Calibration& c = state.calibration;
-    if (c.unsaved && !c.leaving) {
+    const std::string loses = WhatLeavingLoses(c);
+    if (!loses.empty() && !c.leaving) {
         c.leaving = true;
-        c.note = "unsaved calibration: S saves, Escape again discards";
+        c.note = loses;
         return;
     }
     // What was saved stays in the title; what was not, goes, and the

@@ -22,7 +22,8 @@ struct Calibration {
     std::optional<ServoSetting> fitted;     // from the two marks, to accept or redo
     bool accepted = false;
     std::optional<int> smallStop, largeStop;
-    std::optional<JointRange> range;        // inside the stops
+    std::optional<JointRange> range;        // inside the stops, or what the controller takes
+    bool narrowed = false;                  // the fit left the controller part of the range
     bool unsaved = false;                   // accepted numbers not yet in the file
     // Every joint's accepted fit not yet saved, kept when Tab selects
     // another joint, so that S writes them all.

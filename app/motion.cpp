@@ -79,8 +79,10 @@ void SaveRecordingAtExit(AppState& state) {
     }
 }
 
-void RecordTarget(AppState& state) {
-    if (state.recorder.Recording()) state.recorder.Add(state.target, state.Now());
+void RecordTarget(AppState& state) { RecordTargetAt(state, state.Now()); }
+
+void RecordTargetAt(AppState& state, int64_t atMs) {
+    if (state.recorder.Recording()) state.recorder.Add(state.target, atMs);
 }
 
 void StartPlayback(AppState& state) {

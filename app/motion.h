@@ -20,6 +20,8 @@ void DiscardRecording(AppState& state);
 void SaveRecordingAtExit(AppState& state);
 // A requested target change, for the recording when one runs.
 void RecordTarget(AppState& state);
+// A target change that happened at atMs, such as a reading of the real leg.
+void RecordTargetAt(AppState& state, int64_t atMs);
 
 // P: plays the last recording, or else the --play path; with neither the
 // title says so.

@@ -28,19 +28,47 @@ void DrawRealLegBehind(AppState& state) {
 
 RealLegStep FollowRealLeg(AppState& state) {
     RealLegStep step;
-    if (!state.bus || state.bus->ReadingsVersion() == state.readingsSeen) return step;
-    state.readingsSeen = state.bus->ReadingsVersion();
-    step.redraw = state.showRealLeg || state.teaching;
+    if (!state.bus) return step;
+    if (state.bus->ReadingsVersion() != state.readingsSeen) {
+        state.readingsSeen = state.bus->ReadingsVersion();
+        step.redraw = state.showRealLeg || state.teaching;
+    }
+    // The hand's motion is taken once a whole reading of the leg, at that
+    // reading's time: the servos answer one at a time, a few milliseconds
+    // apart, and a row for each would mix one joint's new angle with the
+    // others' old ones, a zig-zag the hand never made.
+    if (!state.teaching || state.bus->LegReadings() == state.legReadingsSeen) return step;
+    state.legReadingsSeen = state.bus->LegReadings();
     JointPositions at;
-    if (!state.teaching || !RealLegPose(state, at)) return step;
+    if (!RealLegPose(state, at)) return step;
     const D3DXVECTOR3 before = state.target;
     state.target = at.foot;
     step.depthChanged = state.target.z != before.z;
-    if (state.target.x != before.x || state.target.y != before.y || step.depthChanged) RecordTarget(state);
+    if (state.target.x != before.x || state.target.y != before.y || step.depthChanged) {
+        step.redraw = true;
+        RecordTargetAt(state, state.bus->LastLegReadingMs());
+    }
     return step;
 }
 
-void ToggleRealLeg(AppState& state) { state.showRealLeg = !state.showRealLeg; }
+namespace {
+
+// Why a key for bus servos does nothing with this leg file.
+std::string NeedsBusServos(const AppState& state, const char* key, const char* what) {
+    if (!state.controller) return std::string(key) + " is for bus servos, which " + what + ": this leg file has none";
+    return std::string(key) + " needs bus servos (lx16a, dynamixel2, sts): " + ProtocolName(state.controller->protocol) +
+           " servos do not " + what;
+}
+
+}  // namespace
+
+void ToggleRealLeg(AppState& state) {
+    if (!state.bus) {
+        state.keyNote = NeedsBusServos(state, "L", "say where they stand");
+        return;
+    }
+    state.showRealLeg = !state.showRealLeg;
+}
 
 // Torque on again holds the leg where the hand left it: the goals are the
 // positions the servos have just reported (within what they take), and
@@ -48,7 +76,15 @@ void ToggleRealLeg(AppState& state) { state.showRealLeg = !state.showRealLeg; }
 // it may differ (a joint pushed beyond its range, the knee bent the other
 // way), and the leg would jump to it.
 void ToggleTorque(AppState& state) {
-    if (!state.bus) return;
+    if (!state.bus) {
+        state.keyNote = NeedsBusServos(state, "T", "let go of their torque");
+        return;
+    }
+    // A lost port is another matter: the change waits for it, and says so.
+    if (!state.teaching && !state.bus->Lost() && state.bus->Answering() == 0) {
+        state.keyNote = "T: no servo answers, so none can be moved by hand: check their power, ids and baud rate";
+        return;
+    }
     if (!state.teaching) {
         state.teaching = true;
         state.bus->SetTorque(false);

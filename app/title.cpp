@@ -31,7 +31,7 @@ std::string WindowTitle(const AppState& state) {
     const std::string controllerNote = ControllerTitle(state);
     const std::string teachNote = TorqueNote(state);
     for (const std::string& note :
-         {MissingLegNote(state), controllerNote, teachNote, state.calibration.note, state.pathNote}) {
+         {MissingLegNote(state), controllerNote, teachNote, state.calibration.note, state.pathNote, state.keyNote}) {
         if (!note.empty()) title += kTitleDash + note;
     }
     return title;

@@ -12,6 +12,7 @@
 #include "parallel/worker_pool.h"
 #include "render/margin_drawing.h"
 #include "render/pixel_axis.h"
+#include "render/top_view.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ const int kPlayKey = 'P';
 const int kDiscardKey = VK_BACK;
 const int kCalibrateKey = 'C';
 const int kRealLegKey = 'L';
+const int kTopViewKey = 'V';
 const int kTorqueKey = 'T';
 // A playing path moves the target at most once a frame of a 60 Hz screen.
 const int64_t kPlaybackFrameMs = 16;
@@ -61,8 +63,8 @@ void OnCreate(HWND window, WPARAM wParam, LPARAM lParam) {
 // One number of the readout, whole, at the outer window's width less 44;
 // where that would put it past the frame's right edge (a wide window, a long
 // number), it ends at that edge instead. Returns where it starts.
-int DrawReadoutNumber(int outerWidth, int y, int value) {
-    std::string text = FormatInt(value);
+int DrawReadoutNumber(int outerWidth, int y, int value, const char* unit = "") {
+    std::string text = FormatInt(value) + unit;
     int count = static_cast<int>(text.size());
     SIZE extent = {0, 0};
     HDC front = app.buffers->frontDC;
@@ -97,10 +99,13 @@ void DrawReadout(HWND window) {
     const bool calibrating = app.calibration.active;
     if ((!app.showAngles && !calibrating) || !app.haveValidTarget) return;
     std::array<int, kJointCount> angles = JointDegrees(app.leg->solved);
-    // While calibrating, the selected joint's row is its servo's pulse.
+    // While calibrating, the selected joint's row is its servo's pulse, in
+    // microseconds or the bus servo's own position units.
     if (calibrating) angles[app.calibration.joint] = app.calibration.pulse;
+    const char* unit = calibrating && IsBusProtocol(app.controller->protocol) ? " units" : " \xb5s";
     for (int i = 0; i < kJointCount; ++i) {
-        const int x = DrawReadoutNumber(ptDiff.x, kAngleRows[i], angles[i]);
+        const bool pulse = calibrating && i == app.calibration.joint;
+        const int x = DrawReadoutNumber(ptDiff.x, kAngleRows[i], angles[i], pulse ? unit : "");
         DrawAngleLabel(x, kAngleRows[i], static_cast<Joint>(i));
     }
 }
@@ -114,6 +119,44 @@ void ShowReferencePose(Leg* leg) {
     leg->kneeOffset = at.knee;
     leg->footOffset = at.foot;
     leg->BuildJoints();
+}
+
+// While calibrating, the leg with the selected joint where the jogged
+// pulse puts it: under the fit so far, or the file's numbers before one.
+void DrawJoggedLeg(Leg* leg) {
+    const Calibration& c = app.calibration;
+    const std::optional<ServoSetting>& fileServo = leg->description.servos[c.joint];
+    if (!fileServo) return;
+    const ServoSetting servo = c.fitted ? *c.fitted : *fileServo;
+    std::array<double, kJointCount> degrees{};
+    const std::array<int, kJointCount> drawn = JointDegrees(leg->solved);
+    for (int j = 0; j < kJointCount; ++j) degrees[j] = drawn[j];
+    degrees[c.joint] = JointAngleAt(servo, ServoDegreesAt(servo, c.pulse));
+    const JointPositions at = PositionsAt(leg->description, degrees);
+    leg->DrawJoggedLeg(at.knee, at.foot);
+}
+
+// The leg from above, in its corner: while the yaw is calibrated (the
+// front view cannot show which way it turns), and whenever V asks.
+void DrawLegFromAbove(Leg* leg) {
+    const Calibration& c = app.calibration;
+    const bool yawCalibrated = c.active && c.joint == kYawJoint;
+    if (!app.showTopView && !yawCalibrated) return;
+    TopViewPoses poses;
+    const std::array<int, kJointCount> drawn = JointDegrees(leg->solved);
+    for (int j = 0; j < kJointCount; ++j) poses.drawn[j] = drawn[j];
+    if (c.active) {
+        poses.drawn[c.joint] = ReferenceAngle(app);
+        const std::optional<ServoSetting>& fileServo = leg->description.servos[c.joint];
+        if (fileServo) {
+            const ServoSetting servo = c.fitted ? *c.fitted : *fileServo;
+            poses.jogged = poses.drawn;
+            (*poses.jogged)[c.joint] = JointAngleAt(servo, ServoDegreesAt(servo, c.pulse));
+        }
+        if (yawCalibrated) poses.referenceYaw = ReferenceAngle(app);
+    }
+    DrawTopView(app.buffers->frontDC, TopViewBox(app.buffers->bufferWidth, app.buffers->bufferHeight),
+                leg->description, poses);
 }
 
 // One complete frame: background and cloud, then the leg for the target or,
@@ -137,7 +180,9 @@ void OnRedraw(HWND window) {
     if (app.calibration.active && app.haveValidTarget) ShowReferencePose(leg);
     leg->DrawAxes();
     DrawRealLegBehind(app);
+    if (app.calibration.active && app.haveValidTarget) DrawJoggedLeg(leg);
     if (app.haveValidTarget) leg->DrawLeg();
+    if (app.haveValidTarget) DrawLegFromAbove(leg);
     DrawReadout(window);
     if (app.marginMode) DrawMarginLegend(app.buffers->frontDC, app.buffers->bufferHeight);
     HandOnDrawnPose(window, app);
@@ -176,13 +221,15 @@ bool WasTapped(int key) {
 // does not act in it.
 void ForgetTaps() {
     for (int key : {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_SUBTRACT, VK_ADD, kAngleKey, kMarginKey, kRecordKey,
-                    kPlayKey, kDiscardKey, kRealLegKey, kTorqueKey}) {
+                    kPlayKey, kDiscardKey, kRealLegKey, kTorqueKey, kTopViewKey}) {
         WasTapped(key);
     }
     for (int key : CalibrationKeys()) WasTapped(key);
 }
 
 void OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam) {
+    // A hint answers the key before; the next key has its own.
+    app.keyNote.clear();
     if (app.player.Playing()) {
         StopPlayback(app);
         ForgetTaps();
@@ -205,8 +252,8 @@ void OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam) {
         if (CanCalibrate(app)) {
             StartCalibration(app);
         } else {
-            app.calibration.note = app.teaching ? "C calibrates with the torque on: T first"
-                                                : "C calibrates with a leg file whose [controller] drives a joint with a channel";
+            app.keyNote = app.teaching ? "C calibrates with the torque on: T first"
+                                       : "C calibrates with a leg file whose [controller] drives a joint with a channel";
         }
         ForgetTaps();
         PostMessageA(window, WM_REDRAW, wParam, lParam);
@@ -232,6 +279,7 @@ void OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam) {
     if (WasTapped(kRecordKey)) ToggleRecording(app);
     if (WasTapped(kDiscardKey)) DiscardRecording(app);
     if (WasTapped(kRealLegKey)) ToggleRealLeg(app);
+    if (WasTapped(kTopViewKey)) app.showTopView = !app.showTopView;
     if (WasTapped(kTorqueKey)) ToggleTorque(app);
     if (WasTapped(kPlayKey)) {
         // A drag would go on moving the target under the playback.

@@ -43,6 +43,7 @@ bool BusLink::Open(const ControllerSettings& settings, const std::array<std::opt
         return false;
     };
     link_.CheckOnReturn(std::move(check));
+    link_.ResendOnReturn(false);
     return true;
 }
 
@@ -151,6 +152,8 @@ void BusLink::EndExchange(bool answered) {
     if (NextServo(exchangeJoint_ + 1) >= kJointCount) {
         cycleDone_ = true;
         nextJoint_ = 0;
+        ++legReadings_;
+        lastLegReadingMs_ = lastPollMs_;
     }
 }
 
@@ -221,10 +224,15 @@ void BusLink::Poll(int64_t nowMs) {
         return;
     }
     if (wasLost_) {
-        // The port is back: what it held is gone, and the link sends its
-        // last command again; the newest pose goes after it.
+        // The port is back: what it held is gone, and nothing in hand then
+        // goes again by itself. A torque change the port had not taken
+        // whole goes first (unless a newer one waits), then the newest pose.
         wasLost_ = false;
         reader_.Clear();
+        if (torqueSending_ && urgent_.empty()) {
+            urgent_ = BusTorqueAll(protocol_, IdList(), *torqueSending_);
+            urgentTorque_ = *torqueSending_;
+        }
         // The servos may have lost their power with the cable.
         needTorqueOn_ = true;
         if (torqueOn_ && !pose_.empty()) poseWaiting_ = true;
@@ -277,5 +285,6 @@ std::string BusLink::Title() const {
     }
     if (!silent.empty() && Answering() > 0) title += ", " + silent + " silent";
     title += failed;
+    if (Answering() == 0 && failed.empty()) title += ": check their power, ids and baud rate (tavrin-ik probe --scan)";
     return title;
 }

@@ -79,6 +79,12 @@ public:
     const std::array<ServoReading, kJointCount>& Readings() const { return readings_; }
     // Goes up by one whenever a reading changes, for redrawing.
     uint64_t ReadingsVersion() const { return version_; }
+    // Whole readings of the leg, every servo asked once: how many so far,
+    // and the time handed to Poll when the last one ended. A pose taken
+    // from the readings is one of these, never a mix of one joint's new
+    // reading with the others' old ones.
+    uint64_t LegReadings() const { return legReadings_; }
+    int64_t LastLegReadingMs() const { return lastLegReadingMs_; }
     // The joints with a servo, and how many of them answered last time.
     int Servos() const;
     int Answering() const;
@@ -127,4 +133,6 @@ private:
 
     std::array<ServoReading, kJointCount> readings_{};
     uint64_t version_ = 0;
+    uint64_t legReadings_ = 0;
+    int64_t lastLegReadingMs_ = 0;
 };

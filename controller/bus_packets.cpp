@@ -151,9 +151,6 @@ std::string Dynamixel2GoalPositions(const std::vector<ServoGoal>& goals) {
     for (const ServoGoal& g : goals) entries += Byte(g.id) + Word32(g.position);
     return Dynamixel2SyncWrite(kDynamixel2GoalPosition, 4, entries);
 }
-std::string Dynamixel2GoalPosition(int id, int position) {
-    return Dynamixel2Packet(id, kWrite, Word16(kDynamixel2GoalPosition) + Word32(position));
-}
 std::string Dynamixel2PositionRead(int id) { return Dynamixel2Read(id, kDynamixel2PresentPosition, 4); }
 
 std::string StsPacket(int id, int instruction, const std::string& params) {
@@ -176,19 +173,7 @@ std::string StsGoalPositions(const std::vector<ServoGoal>& goals) {
     for (const ServoGoal& g : goals) entries += Byte(g.id) + StsGoalBlock(g.position);
     return StsSyncWrite(kStsGoalPosition, kStsGoalBlock, entries);
 }
-std::string StsGoalPosition(int id, int position) {
-    return StsPacket(id, kWrite, std::string(1, Byte(kStsGoalPosition)) + StsGoalBlock(position));
-}
 std::string StsPositionRead(int id) { return StsRead(id, kStsPresentPosition, 2); }
-
-std::string BusMove(BusProtocol protocol, int id, int position, int timeMs) {
-    switch (protocol) {
-    case BusProtocol::Lx16a: return Lx16aMoveTime(id, position, timeMs);
-    case BusProtocol::Dynamixel2: return Dynamixel2GoalPosition(id, position);
-    case BusProtocol::Sts: return StsGoalPosition(id, position);
-    }
-    return {};
-}
 
 std::string BusGoals(BusProtocol protocol, const std::vector<ServoGoal>& goals, int timeMs) {
     switch (protocol) {

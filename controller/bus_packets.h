@@ -53,8 +53,6 @@ std::string Dynamixel2Read(int id, int address, int length);
 std::string Dynamixel2Torque(int id, bool on);
 // One Sync Write (0x83) of Goal Position (116, four bytes) to every servo.
 std::string Dynamixel2GoalPositions(const std::vector<ServoGoal>& goals);
-// Write (3) of Goal Position to one servo, which answers with a status.
-std::string Dynamixel2GoalPosition(int id, int position);
 // Present Position (132, four bytes) of one servo.
 std::string Dynamixel2PositionRead(int id);
 
@@ -71,16 +69,13 @@ std::string StsTorque(int id, bool on);
 // One Sync Write (0x83) of the goal position block (42: position, time 0,
 // speed 0, six bytes) to every servo. A position's sign is bit 15.
 std::string StsGoalPositions(const std::vector<ServoGoal>& goals);
-// Write (3) of the goal block to one servo.
-std::string StsGoalPosition(int id, int position);
 // Present position (56, two bytes) of one servo.
 std::string StsPositionRead(int id);
 
-// The single-servo move of each protocol, for jogging one joint: the
-// lx16a's move with time, a Write of the goal to one id for the others.
-std::string BusMove(BusProtocol protocol, int id, int position, int timeMs);
-// Every servo's goal as one command: one move-with-time per servo for the
-// lx16a, one Sync Write for the others.
+// Every servo's goal as one command that no servo answers: one
+// move-with-time per servo for the lx16a, one Sync Write for the others
+// (for one servo too: a Write's status would meet the next packet on the
+// one wire).
 std::string BusGoals(BusProtocol protocol, const std::vector<ServoGoal>& goals, int timeMs);
 // The request for one servo's present position.
 std::string BusPositionRead(BusProtocol protocol, int id);

@@ -60,6 +60,7 @@ void ControllerLink::Close() {
     readyMs_ = retryMs_ = checkMs_ = 0;
     busyUntilMs_ = -1;
     check_ = DeviceCheck();
+    resendOnReturn_ = true;
     checking_ = false;
     checkReceived_.clear();
 }
@@ -78,7 +79,7 @@ void ControllerLink::Lose(int64_t nowMs, const std::string& why) {
     written_ = 0;
     busyUntilMs_ = -1;
     // The current pose goes out again, whole, once the port is back.
-    waiting_ = !current_.empty();
+    waiting_ = resendOnReturn_ && !current_.empty();
     retryMs_ = nowMs + kRetryMs;
 }
 

@@ -51,6 +51,11 @@ public:
     bool Open(const ControllerSettings& settings, std::string& error);
     // What a port that comes back must answer (bus servos: a ping).
     void CheckOnReturn(DeviceCheck check) { check_ = std::move(check); }
+    // Whether the command in hand when the port was lost goes out again
+    // once it is back: a board's pose does; a bus link sends its own newest
+    // pose, and a read request sent again would be answered with nobody
+    // waiting, over the next packet.
+    void ResendOnReturn(bool resend) { resendOnReturn_ = resend; }
     // Closes the port and forgets what was waiting: nothing more is sent.
     void Close();
 
@@ -106,6 +111,7 @@ private:
     int64_t busyUntilMs_ = -1;    // when to look again at a driver that was busy
 
     DeviceCheck check_;
+    bool resendOnReturn_ = true;
     bool checking_ = false;       // a reopened port is being asked what it is
     size_t checkRequest_ = 0;     // which of the check's requests is out
     std::string checkReceived_;   // what came back since it went out

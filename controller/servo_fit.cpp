@@ -44,8 +44,8 @@ const FitUnits& FitUnitsOf(Protocol protocol) {
     return IsBusProtocol(protocol) ? kPositionUnits : kPulseUnits;
 }
 
-bool FitServo(CalibrationMark a, CalibrationMark b, JointRange range, const PulseLimits* limits,
-              ServoSetting& fitted, std::string& error, const FitUnits& units) {
+bool FitServo(CalibrationMark a, CalibrationMark b, ServoSetting& fitted, std::string& error,
+              const FitUnits& units) {
     const std::string unit = units.unit;
     const int64_t dA = static_cast<int64_t>(b.angle) - a.angle;
     const int64_t du = static_cast<int64_t>(b.pulse) - a.pulse;
@@ -80,17 +80,37 @@ bool FitServo(CalibrationMark a, CalibrationMark b, JointRange range, const Puls
     servo.offset = 0;
     servo.pulseAtZero = static_cast<int>(p0);
     servo.pulseAtFull = static_cast<int>(p1);
-    if (limits) {
-        const int low = ServoFor(servo, range.min).microseconds, high = ServoFor(servo, range.max).microseconds;
-        if (std::min(low, high) < limits->min || std::max(low, high) > limits->max) {
-            error = std::string("the fitted ") + units.many + " " + std::to_string(std::min(low, high)) + ".." +
-                    std::to_string(std::max(low, high)) + unit + " over the angles " + std::to_string(range.min) +
-                    ".." + std::to_string(range.max) + " are beyond what the controller takes, " +
-                    std::to_string(limits->min) + ".." + std::to_string(limits->max);
-            return false;
-        }
-    }
     fitted = servo;
+    return true;
+}
+
+bool RangeTheControllerTakes(const ServoSetting& fitted, const PulseLimits& limits, JointRange& range,
+                             std::string& error, const FitUnits& units) {
+    auto sendable = [&](int angle) {
+        const int pulse = ServoFor(fitted, angle).microseconds;
+        return pulse >= limits.min && pulse <= limits.max;
+    };
+    if (sendable(range.min) && sendable(range.max)) return true;
+    // The angles whose pulses lie within the limits form one interval,
+    // between the angles of the two limits' pulses.
+    int64_t num = 0, den = 1;
+    AngleOfPulse(fitted, limits.min, num, den);
+    const int64_t atMinNum = num;
+    AngleOfPulse(fitted, limits.max, num, den);
+    // den is the same span for both: the smaller angle has the smaller
+    // numerator over a positive span, the larger over a negative one.
+    const bool minFirst = (atMinNum < num) == (den > 0);
+    const int64_t lowNum = minFirst ? atMinNum : num, highNum = minFirst ? num : atMinNum;
+    JointRange narrowed = range;
+    if (!sendable(range.min)) narrowed.min = static_cast<int>(std::max<int64_t>(range.min, CeilRatio(lowNum, den) + 1));
+    if (!sendable(range.max)) narrowed.max = static_cast<int>(std::min<int64_t>(range.max, FloorRatio(highNum, den) - 1));
+    if (narrowed.min > narrowed.max) {
+        error = std::string("the controller takes ") + units.many + " " + std::to_string(limits.min) + ".." +
+                std::to_string(limits.max) + units.unit + ", which no angle of " + std::to_string(range.min) + ".." +
+                std::to_string(range.max) + " gets under this fit";
+        return false;
+    }
+    range = narrowed;
     return true;
 }
 

@@ -35,12 +35,20 @@ constexpr int kMostFitSlope = 50;
 // invert = true, p0 = u1 + k (180 - A1), p1 = p0 - 180 k; offset 0. p0 and
 // p1 are rounded to whole microseconds, halves away from zero, from the
 // exact fractions. False with one line for marks at one angle or one
-// pulse, a slope outside 2..50 us a degree, pulses outside 0..100000, or
-// pulses over range that limits (when given) do not take.
+// pulse, a slope outside 2..50 us a degree, or pulses outside 0..100000.
 // A bus servo's positions are fitted the same way: its 4 to 12 units a
 // degree lie in the same slopes.
-bool FitServo(CalibrationMark a, CalibrationMark b, JointRange range, const PulseLimits* limits,
-              ServoSetting& fitted, std::string& error, const FitUnits& units = kPulseUnits);
+bool FitServo(CalibrationMark a, CalibrationMark b, ServoSetting& fitted, std::string& error,
+              const FitUnits& units = kPulseUnits);
+
+// The range narrowed to the whole degrees whose pulses under the fitted
+// servo the controller takes: with A the exact angle at which the servo
+// gets a limit's pulse, the range ends one whole degree inside A where A
+// cuts it, as at a stop (ceil(A) + 1 below, floor(A) - 1 above). A range
+// the controller takes whole is left as it is. False with one line when
+// no degree of it can be sent.
+bool RangeTheControllerTakes(const ServoSetting& fitted, const PulseLimits& limits, JointRange& range,
+                             std::string& error, const FitUnits& units = kPulseUnits);
 
 // The model angle range left inside the end stops: with A the exact angle
 // at which the fitted servo gets a stop's pulse, min = ceil(A) + 1 for the

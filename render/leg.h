@@ -50,4 +50,8 @@ public:
     // a thinner line in its own colour, drawn before the commanded leg so
     // that it shows behind it.
     void DrawRealLeg(const D3DXVECTOR3& knee, const D3DXVECTOR3& foot);
+    // While a servo is jogged: the leg as the jogged pulse puts it, in a
+    // colour of its own, so that the drawing to match and the servo's pose
+    // under the numbers so far can be told apart.
+    void DrawJoggedLeg(const D3DXVECTOR3& knee, const D3DXVECTOR3& foot);
 };

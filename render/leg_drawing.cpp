@@ -12,6 +12,7 @@ const COLORREF kVerticalAxisColour = 0x0000FF;    // red
 const COLORREF kHorizontalAxisColour = 0xFF0000;  // blue
 const COLORREF kLegColour = 0x969696;             // grey
 const COLORREF kRealLegColour = RGB(0, 220, 255); // light blue, unlike the margin ramp
+const COLORREF kJoggedLegColour = RGB(255, 170, 0); // orange, unlike the real leg and the ramp
 const int kPenWidth = 2;
 const int kRealLegPenWidth = 1;
 const int kAxisLength = 800;
@@ -54,5 +55,10 @@ void Leg::DrawLeg() {
 
 void Leg::DrawRealLeg(const D3DXVECTOR3& knee, const D3DXVECTOR3& foot) {
     DrawChain(frontDC, kRealLegColour, kRealLegPenWidth, rootOffset + origin, FramePoint(knee, scale, origin),
+              FramePoint(foot, scale, origin));
+}
+
+void Leg::DrawJoggedLeg(const D3DXVECTOR3& knee, const D3DXVECTOR3& foot) {
+    DrawChain(frontDC, kJoggedLegColour, kRealLegPenWidth, rootOffset + origin, FramePoint(knee, scale, origin),
               FramePoint(foot, scale, origin));
 }

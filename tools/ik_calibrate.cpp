@@ -73,21 +73,30 @@ int RunCalibrate(const LegSetup& setup, const char* legFile, int count, char** a
     const LegDescription& leg = setup.leg;
     ServoSetting fitted = leg.servos[joint] ? *leg.servos[joint] : ServoSetting{};
     std::string error;
-    // The limits are checked over the range the stops leave, or the file's.
-    ServoSetting trial = fitted;
     const FitUnits& units = setup.controller ? FitUnitsOf(setup.controller->protocol) : kPulseUnits;
     const char* unitsKey = setup.controller ? UnitsKey(setup.controller->protocol) : "pulse";
-    if (!FitServo(a, b, JointRange{0, 180}, nullptr, trial, error, units)) return Refuse(error);
+    if (!FitServo(a, b, fitted, error, units)) return Refuse(error);
+    // The range the stops leave, or the file's; then only the degrees the
+    // controller can send, a fit that leaves it part of the range being
+    // narrowed to it rather than refused.
     JointRange range = leg.ranges[joint];
-    if (haveStops && !RangeInsideStops(trial, small, large, range, error)) return Refuse(error);
-    PulseLimits limits{};
-    if (setup.controller) limits = PulseLimitsOf(setup.controller->protocol);
-    if (!FitServo(a, b, range, setup.controller ? &limits : nullptr, fitted, error, units)) return Refuse(error);
-
+    if (haveStops && !RangeInsideStops(fitted, small, large, range, error)) return Refuse(error);
+    const JointRange unnarrowed = range;
+    if (setup.controller &&
+        !RangeTheControllerTakes(fitted, PulseLimitsOf(setup.controller->protocol), range, error, units)) {
+        return Refuse(error);
+    }
+    const bool narrowed = range.min != unnarrowed.min || range.max != unnarrowed.max;
     const std::string name = JointName(joint);
+    if (narrowed) {
+        const PulseLimits limits = PulseLimitsOf(setup.controller->protocol);
+        std::fprintf(stderr, "tavrin-ik: the %s's range is narrowed to %d..%d: the controller takes %s %d..%d%s\n",
+                     name.c_str(), range.min, range.max, units.many, limits.min, limits.max, units.unit);
+    }
     std::printf("[servo.%s]\n%s = [%d, %d]\ninvert = %s\noffset = %d\n", name.c_str(), unitsKey, fitted.pulseAtZero,
                 fitted.pulseAtFull, fitted.invert ? "true" : "false", fitted.offset);
-    if (haveStops) std::printf("[%s]\nmin = %d\nmax = %d\n", name.c_str(), range.min, range.max);
+    const bool newRange = haveStops || narrowed;
+    if (newRange) std::printf("[%s]\nmin = %d\nmax = %d\n", name.c_str(), range.min, range.max);
     if (!write) return 0;
     // The printed fit and the leg file are two outputs: whichever failed is
     // named, and a leg file written is said to be, whatever became of the
@@ -95,7 +104,7 @@ int RunCalibrate(const LegSetup& setup, const char* legFile, int count, char** a
     const bool printed = std::fflush(stdout) == 0 && !std::ferror(stdout);
     const int printError = errno;
     const bool wrote = WriteLegFileChanges(
-        legFile, CalibrationChanges(leg, joint, fitted, haveStops ? &range : nullptr, unitsKey), error);
+        legFile, CalibrationChanges(leg, joint, fitted, newRange ? &range : nullptr, unitsKey), error);
     if (!wrote) std::fprintf(stderr, "tavrin-ik: %s\n", error.c_str());
     if (!printed) {
         std::fprintf(stderr, "tavrin-ik: cannot write the output: %s (the leg file %s)\n", std::strerror(printError),

@@ -7,6 +7,7 @@
 
 #include "controller/commands.h"
 #include "controller/serial_port.h"
+#include "text/quote.h"
 #include "tools/exit_status.h"
 #include "tools/ik_bus.h"
 #include "tools/ik_port.h"
@@ -184,6 +185,13 @@ int Probe(ControllerSettings settings, bool autoBaud) {
         return 0;
     }
     std::fputs("{\"answered\":false}\n", stdout);
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "tavrin-ik: no %s answered on %s %s: check that it is powered (the board's logic supply, not only "
+                 "the servos'), that this is its port, and the cable\n",
+                 ProtocolName(settings.protocol), Printable(settings.port, kShownPortLength).c_str(),
+                 autoBaud ? "at any rate tried" : ("at " + std::to_string(settings.baud) +
+                                                   " baud (--baud auto tries 9600, 38400 and 115200)").c_str());
     return kNotDone;
 }
 
@@ -207,9 +215,13 @@ int Jog(const LegSetup& setup, const ControllerSettings& settings, char** args) 
                       std::to_string(limits.min) + " to " + std::to_string(limits.max) + " for " +
                       ProtocolName(settings.protocol) + ", not " + Quote(args[1]));
     }
-    // A bus servo is jogged with its protocol's move of one servo.
+    // A bus servo is jogged with commands no servo answers (the lx16a's
+    // move; a Sync Write to that one servo for the others), then its torque
+    // turned on the same way: a Write would be answered with a status, and
+    // on the one wire the torque packet sent behind it would meet that
+    // answer, so that neither arrived.
     const BusProtocol protocol = BusProtocolOf(settings.protocol);
-    const std::string command = bus ? BusMove(protocol, *servo->channel, us, settings.moveMs) +
+    const std::string command = bus ? BusGoals(protocol, {{*servo->channel, us}}, settings.moveMs) +
                                           BusTorqueAll(protocol, {*servo->channel}, true)
                                     : PulsesCommand(settings, {{*servo->channel, us}});
     SerialPort port;
@@ -256,7 +268,8 @@ int RunControllerCommand(const LegSetup& setup, int count, char** args) {
         if (restCount > 2) return Refuse("unexpected argument: " + Quote(rest[2]));
         return Jog(setup, settings, rest);
     }
-    if (restCount > 0) return Refuse("unexpected argument: " + Quote(rest[0]));
+    const bool scan = command == "probe" && restCount >= 1 && std::strcmp(rest[0], "--scan") == 0;
+    if (restCount > (scan ? 1 : 0)) return Refuse("unexpected argument: " + Quote(rest[scan ? 1 : 0]));
     if (command == "read") {
         if (!IsBusProtocol(settings.protocol)) {
             return Refuse(std::string("read needs bus servos (lx16a, dynamixel2, sts): ") +
@@ -268,9 +281,13 @@ int RunControllerCommand(const LegSetup& setup, int count, char** args) {
     if (options.autoBaud && settings.protocol == Protocol::Maestro) {
         return Refuse("--baud auto is for ssc32: the Maestro finds the baud rate itself");
     }
-    if (options.autoBaud && settings.protocol != Protocol::Ssc32) {
-        return Refuse(std::string("--baud auto is for ssc32, not ") + ProtocolName(settings.protocol));
+    if (scan) {
+        if (!IsBusProtocol(settings.protocol)) {
+            return Refuse(std::string("probe --scan is for bus servos (lx16a, dynamixel2, sts), not ") +
+                          ProtocolName(settings.protocol));
+        }
+        return BusScan(settings, !options.baudGiven);
     }
-    if (IsBusProtocol(settings.protocol)) return BusProbe(setup, settings);
+    if (IsBusProtocol(settings.protocol)) return BusProbe(setup, settings, options.autoBaud);
     return Probe(settings, options.autoBaud);
 }

@@ -96,8 +96,20 @@ TEST_F(BusWindow, TheRealLegIsDrawnBehindAndFollowsTheServos) {
     fake.Silence(3, true);
     ASSERT_TRUE(TurnUntil([&] { return Title() == prefix + ", 2 of 3 servos answering, knee silent"; })) << Title();
     for (int id = 1; id <= 2; ++id) fake.Silence(id, true);
-    ASSERT_TRUE(TurnUntil([&] { return Title() == prefix + ", 0 of 3 servos answering"; })) << Title();
+    ASSERT_TRUE(TurnUntil([&] {
+        return Title() == prefix + ", 0 of 3 servos answering: check their power, ids and baud rate (tavrin-ik probe --scan)";
+    })) << Title();
     ASSERT_TRUE(TurnUntil([&] { return Pixels() == 0; }));
+
+    // T with none answering says so instead of letting go; the next key
+    // takes the hint away.
+    TapKey('T');
+    ASSERT_TRUE(Pump());
+    EXPECT_FALSE(app.teaching);
+    EXPECT_NE(std::string::npos, Title().find("T: no servo answers, so none can be moved by hand")) << Title();
+    TapKey(VK_LEFT);
+    ASSERT_TRUE(Pump());
+    EXPECT_EQ(std::string::npos, Title().find("T: no servo answers")) << Title();
 }
 
 TEST_F(BusWindow, AMotionTaughtByHandIsFollowedRecordedAndPlayedBack) {
@@ -169,6 +181,35 @@ TEST_F(BusWindow, AMotionTaughtByHandIsFollowedRecordedAndPlayedBack) {
               ::testing::internal::GetCapturedStderr());
 }
 
+// A motion taught by hand is recorded one row per whole reading of the
+// leg, timed at that reading: never a row for each servo's reply, which
+// would mix one joint's new angle with the others' old ones.
+TEST_F(BusWindow, ATaughtMotionIsRecordedOneWholeReadingARow) {
+    ASSERT_TRUE(TurnUntil([&] { return Title().find("3 of 3 servos answering") != std::string::npos; }));
+    TapKey('T');
+    ASSERT_TRUE(Pump());
+    ASSERT_TRUE(TurnUntil([&] { return app.bus->TorqueTold() == false; }));
+    TapKey('R');
+    ASSERT_TRUE(Pump());
+    // The hand moves every joint at once, a little every few milliseconds,
+    // for longer than several whole readings.
+    const int64_t end = NowMs() + 700;
+    for (int step = 1; NowMs() < end; ++step) {
+        for (int id = 1; id <= 3; ++id) fake.MoveByHand(id, 500 - step % 60);
+        TurnUntil([] { return false; }, 4);
+    }
+    TapKey('R');
+    ASSERT_TRUE(Pump());
+    const std::vector<PathRow>& rows = app.recorder.Rows();
+    ASSERT_GE(rows.size(), 3u);
+    // Whole readings are at most ten a second: rows a reading apart (the
+    // first row is the start, the last the stop).
+    for (size_t i = 2; i + 1 < rows.size(); ++i) {
+        EXPECT_GE(rows[i].tMs - rows[i - 1].tMs, 50) << "rows " << i - 1 << " and " << i;
+    }
+    EXPECT_EQ(0, fake.Collisions());
+}
+
 // Garbage far faster than the line's rate never holds the window: a key
 // pressed at any turn of the loop is answered within a tenth of a second,
 // on the test's own clock; once the flood ends the servos are read again.
@@ -224,6 +265,7 @@ TEST_F(BusWindow, TheTorqueShownIsWhatTheServosWereLastTold) {
     ASSERT_TRUE(TurnUntil([&] { return Title().find("torque") == std::string::npos; })) << Title();
 
     // And when it never comes back, the exit says the torque is still off.
+    ASSERT_TRUE(TurnUntil([&] { return Title().find("3 of 3 servos answering") != std::string::npos; }));
     TapKey('T');
     ASSERT_TRUE(Pump());
     ASSERT_TRUE(TurnUntil(noTorque));

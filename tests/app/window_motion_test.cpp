@@ -21,6 +21,7 @@
 #include "fake_controller.h"
 #include "footpath/path_file.h"
 #include "legfile/leg_file.h"
+#include "render/top_view.h"
 #include "kinematics/grid.h"
 #include "kinematics/sweep.h"
 #include "render/margin_drawing.h"
@@ -203,14 +204,17 @@ TEST_F(ControllerWindow, CalibratingAJointFromTheWindowWritesItsNumbers) {
     EXPECT_EQ(2350, app.calibration.fitted->pulseAtFull);
     EXPECT_FALSE(app.calibration.fitted->invert);
     EXPECT_EQ(1450, app.calibration.pulse) << "the middle of the range with the new numbers";
-    EXPECT_NE(std::string::npos, Title().find("fitted: Enter accepts, Backspace redoes")) << Title();
+    EXPECT_NE(std::string::npos, Title().find("fitted [550, 2350] \xb5s: Enter accepts, Backspace redoes")) << Title();
     Press(VK_RETURN);  // accept
+    EXPECT_NE(std::string::npos, Title().find("[550, 2350] \xb5s accepted")) << Title();
     // The stops: 650 us is 10 degrees, 2250 us 170 degrees; the range is a
     // whole degree inside each.
     Press(VK_DOWN, 80);
     Press(VK_OEM_4);
+    EXPECT_NE(std::string::npos, Title().find("stop at the smallest angle marked at 650 \xb5s")) << Title();
     Press(VK_UP, 160);
     Press(VK_OEM_6);
+    EXPECT_NE(std::string::npos, Title().find("stops marked: range 11..169")) << Title();
     ASSERT_TRUE(app.calibration.range) << Title();
     EXPECT_EQ(11, app.calibration.range->min);
     EXPECT_EQ(169, app.calibration.range->max);
@@ -219,7 +223,9 @@ TEST_F(ControllerWindow, CalibratingAJointFromTheWindowWritesItsNumbers) {
     EXPECT_NE(std::string::npos, Title().find("unsaved calibration: S saves, Escape again discards")) << Title();
     EXPECT_TRUE(app.calibration.active);
     Press('S');
-    EXPECT_NE(std::string::npos, Title().find("calibration of the hip saved to " + legFile)) << Title();
+    EXPECT_NE(std::string::npos, Title().find("calibration of the hip saved to " + legFile +
+                                              ": Tab calibrates the next joint, C or Escape leaves"))
+        << Title();
     LegSetup saved;
     std::string error;
     ASSERT_TRUE(ReadLegFile(legFile, saved, error)) << error;
@@ -233,6 +239,90 @@ TEST_F(ControllerWindow, CalibratingAJointFromTheWindowWritesItsNumbers) {
     EXPECT_NEAR(1900, ServoFor(*saved.leg.servos[kHipJoint], 135).microseconds, 1);
     Press('C');
     EXPECT_FALSE(app.calibration.active);
+}
+
+// Escape never loses a mark or a fit without asking once: one mark, or a
+// fit shown but not accepted.
+TEST_F(ControllerWindow, EscapeAsksOnceBeforeLosingAMarkOrAFit) {
+    ASSERT_TRUE(TurnUntil([&] { return !fake.Commands().empty(); }));
+    Press('C');
+    Press(VK_RETURN);  // one mark
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(app.calibration.active);
+    EXPECT_NE(std::string::npos, Title().find("the mark is not fitted yet")) << Title();
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(app.calibration.active);
+
+    Press('C');
+    Press(VK_DOWN, 50);
+    Press(VK_RETURN);
+    Press(VK_UP, 90);
+    Press(VK_RETURN);  // fitted, not accepted
+    ASSERT_TRUE(app.calibration.fitted);
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(app.calibration.active);
+    EXPECT_NE(std::string::npos, Title().find("the fit is not accepted: Enter accepts, Escape again discards it"))
+        << Title();
+    Press(VK_RETURN);  // changed one's mind: accepted after all
+    EXPECT_TRUE(app.calibration.accepted);
+    Press(VK_ESCAPE);
+    EXPECT_NE(std::string::npos, Title().find("unsaved calibration: S saves, Escape again discards")) << Title();
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(app.calibration.active);
+}
+
+// The yaw's direction is seen from above while it is calibrated: the two
+// reference angles, 45 and 135 degrees, draw the same front view but not
+// the same view from above; V shows it at any time, and hides it again.
+TEST_F(ControllerWindow, TheYawIsSeenFromAboveWhileItIsCalibrated) {
+    ASSERT_TRUE(TurnUntil([&] { return !fake.Commands().empty(); }));
+    const RECT box = TopViewBox(app.buffers->bufferWidth, app.buffers->bufferHeight);
+    auto boxPixels = [&] {
+        std::vector<COLORREF> pixels;
+        for (int y = box.top; y < box.bottom; ++y) {
+            for (int x = box.left; x < box.right; ++x) pixels.push_back(Front(x, y));
+        }
+        return pixels;
+    };
+    const std::vector<COLORREF> withoutView = boxPixels();
+    Press('C');
+    ASSERT_EQ(kYawJoint, app.calibration.joint);
+    ASSERT_EQ(45, ReferenceAngle(app));
+    ASSERT_TRUE(Pump());
+    const std::vector<COLORREF> at45 = boxPixels();
+    EXPECT_NE(withoutView, at45) << "no view from above while the yaw is calibrated";
+    Press(VK_RETURN);
+    ASSERT_EQ(135, ReferenceAngle(app));
+    ASSERT_TRUE(Pump());
+    EXPECT_NE(at45, boxPixels()) << "45 and 135 degrees look the same from above";
+    Press(VK_TAB);  // the hip: the view goes
+    ASSERT_TRUE(Pump());
+    EXPECT_EQ(withoutView, boxPixels());
+    Press('C');
+    Press(VK_ESCAPE);
+    ASSERT_FALSE(app.calibration.active);
+    Press('V');
+    ASSERT_TRUE(Pump());
+    EXPECT_NE(withoutView, boxPixels());
+    Press('V');
+    ASSERT_TRUE(Pump());
+    EXPECT_EQ(withoutView, boxPixels());
+}
+
+// T and L are for bus servos: with a board they say so, and nothing else.
+TEST_F(ControllerWindow, TAndLSayTheyNeedBusServos) {
+    ASSERT_TRUE(TurnUntil([&] { return !fake.Commands().empty(); }));
+    const size_t sent = fake.Commands().size();
+    for (const auto& [key, said] : {std::make_pair('T', "T needs bus servos (lx16a, dynamixel2, sts): ssc32 servos do "
+                                                        "not let go of their torque"),
+                                    std::make_pair('L', "L needs bus servos (lx16a, dynamixel2, sts): ssc32 servos do "
+                                                        "not say where they stand")}) {
+        TapKey(key);
+        ASSERT_TRUE(Pump());
+        EXPECT_EQ("Tavrin FrontView \x97 ssc32 on " + fake.Path() + " \x97 " + said, Title());
+    }
+    EXPECT_FALSE(app.teaching);
+    EXPECT_EQ(sent, fake.Commands().size());
 }
 
 // Fits are not lost with the joint that was selected: one accepted before

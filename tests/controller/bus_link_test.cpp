@@ -84,6 +84,7 @@ TEST_P(BusLinkTest, PosesGoOutAndPresentPositionsComeBack) {
     }
     EXPECT_EQ(0, fake_->BadPackets());
     EXPECT_EQ(0u, link_.BadPackets());
+    EXPECT_EQ(0, fake_->Collisions()) << "a packet went out while a servo answered";
 }
 
 TEST_P(BusLinkTest, BadRepliesAreCountedNeverUsedAndSilentServosNamed) {
@@ -133,6 +134,7 @@ TEST_P(BusLinkTest, TorqueOffAndOnAgainAtThePresentPose) {
         if (requests[i].kind == BusRequest::Torque && requests[i].value == 1) torque = std::min(torque, i);
     }
     EXPECT_LT(goal, torque);
+    EXPECT_EQ(0, fake_->Collisions());
 }
 
 // A drag submits a pose on every turn: reads go on between the poses, one
@@ -161,6 +163,7 @@ TEST_P(BusLinkTest, ReadsInterleaveWithADragOneAtATime) {
     EXPECT_GT(reads, 2);
     EXPECT_GT(goals, 3 * 5);
     EXPECT_EQ(1, most);
+    EXPECT_EQ(0, fake_->Collisions()) << "a pose went out while a servo answered a read";
 }
 
 // A pulled cable: nothing is known of the servos while the port is gone;
@@ -251,7 +254,8 @@ TEST_P(BusLinkTest, AComebackIsPingedBeforeAnythingIsSent) {
     for (size_t i = before; i < requests.size(); ++i) EXPECT_EQ(BusRequest::Ping, requests[i].kind);
 
     fake_->Silence(1, false);
-    ASSERT_TRUE(PollUntil(link_, [&] { return fake_->Servo(1).goal == 333; }, 4000));
+    ASSERT_TRUE(PollUntil(link_, [&] { return fake_->Servo(1).goal == 333; }, 4000))
+        << link_.Title() << " / " << fake_->Servo(1).goal << " / " << fake_->Requests().size() - before;
     requests = fake_->Requests();
     EXPECT_EQ(BusRequest::Ping, requests[before].kind);
 }

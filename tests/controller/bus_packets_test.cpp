@@ -44,8 +44,6 @@ TEST(BusPacketsTest, EqualTheManualsAndTheirRules) {
          "FF FF FD 00 FE 11 00 83 74 00 04 00 01 96 00 00 00 02 AA 00 00 00 82 87"},
         {"dynamixel2 write goal 512 id 1", Dynamixel2Packet(1, 0x03, Bytes("74 00 00 02 00 00")),
          "FF FF FD 00 01 09 00 03 74 00 00 02 00 00 CA 89"},
-        {"dynamixel2 single move is that write", BusMove(BusProtocol::Dynamixel2, 1, 512, 100),
-         "FF FF FD 00 01 09 00 03 74 00 00 02 00 00 CA 89"},
         // By the e-Manual's rules: torque, stuffing (LEN counts the FD).
         {"dynamixel2 torque on id 1", Dynamixel2Torque(1, true), "FF FF FD 00 01 06 00 03 40 00 01 DB 66"},
         {"dynamixel2 stuffed parameters", Dynamixel2Packet(1, 0x03, Bytes("74 00 FF FF FD 00")),
@@ -56,7 +54,8 @@ TEST(BusPacketsTest, EqualTheManualsAndTheirRules) {
         // By its rules: torque, the goal block to two servos, ids 0 and 253.
         {"sts torque on id 1", StsTorque(1, true), "FF FF 01 04 03 28 01 CE"},
         // The manual's goal block write with speed 0 instead of 1000.
-        {"sts single move", BusMove(BusProtocol::Sts, 1, 2048, 100), "FF FF 01 09 03 2A 00 08 00 00 00 00 C0"},
+        {"sts goal block write", StsPacket(1, 0x03, Bytes("2A 00 08 00 00 00 00")),
+         "FF FF 01 09 03 2A 00 08 00 00 00 00 C0"},
         {"sts sync write 2048 to 1 and 2", StsGoalPositions({{1, 2048}, {2, 2048}}),
          "FF FF FE 12 83 2A 06 01 00 08 00 00 00 00 02 00 08 00 00 00 00 29"},
         {"sts ends of the id range", StsGoalPositions({{0, 0}, {253, 4095}}),

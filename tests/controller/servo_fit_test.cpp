@@ -29,7 +29,7 @@ TEST(ServoFitTest, TwoMarksGiveTheServoThatPutsThemBack) {
         ServoSetting fitted;
         fitted.channel = 4;
         std::string error;
-        ASSERT_TRUE(FitServo(r.a, r.b, kFullRange, nullptr, fitted, error)) << r.why << ": " << error;
+        ASSERT_TRUE(FitServo(r.a, r.b, fitted, error)) << r.why << ": " << error;
         EXPECT_EQ(r.invert, fitted.invert) << r.why;
         EXPECT_EQ(0, fitted.offset) << r.why;
         EXPECT_EQ(r.p0, fitted.pulseAtZero) << r.why;
@@ -42,29 +42,67 @@ TEST(ServoFitTest, TwoMarksGiveTheServoThatPutsThemBack) {
 }
 
 TEST(ServoFitTest, MarksThatFitNoServoAreRefusedWithOneLine) {
-    const PulseLimits ssc32{500, 2500};
     const struct {
         CalibrationMark a, b;
-        const PulseLimits* limits;
         const char* error;
     } rows[] = {
-        {{45, 1000}, {45, 2000}, nullptr, "both marks are at 45 degrees: two angles are needed"},
-        {{45, 1500}, {135, 1500}, nullptr, "both marks have the pulse 1500 us: the joint did not move"},
-        {{45, 1000}, {135, 1090}, nullptr, "the marks give 90 us over 90 degrees, not 2..50 us a degree: a mark on "
-                                           "the wrong joint?"},
-        {{45, 1000}, {55, 1510}, nullptr, "the marks give 510 us over 10 degrees, not 2..50 us a degree: a mark on "
-                                          "the wrong joint?"},
-        {{170, 100}, {180, 500}, nullptr, "the marks give pulses -6700 and 500 us at 0 and 180 degrees, beyond "
-                                          "0..100000"},
-        {{45, 900}, {135, 2100}, &ssc32, "the fitted pulses 300..2700 us over the angles 0..180 are beyond what the "
-                                         "controller takes, 500..2500"},
+        {{45, 1000}, {45, 2000}, "both marks are at 45 degrees: two angles are needed"},
+        {{45, 1500}, {135, 1500}, "both marks have the pulse 1500 us: the joint did not move"},
+        {{45, 1000}, {135, 1090}, "the marks give 90 us over 90 degrees, not 2..50 us a degree: a mark on "
+                                  "the wrong joint?"},
+        {{45, 1000}, {55, 1510}, "the marks give 510 us over 10 degrees, not 2..50 us a degree: a mark on "
+                                 "the wrong joint?"},
+        {{170, 100}, {180, 500}, "the marks give pulses -6700 and 500 us at 0 and 180 degrees, beyond "
+                                 "0..100000"},
     };
     for (const auto& r : rows) {
         ServoSetting fitted;
         std::string error;
-        EXPECT_FALSE(FitServo(r.a, r.b, kFullRange, r.limits, fitted, error)) << r.error;
+        EXPECT_FALSE(FitServo(r.a, r.b, fitted, error)) << r.error;
         EXPECT_EQ(r.error, error);
         EXPECT_EQ(500, fitted.pulseAtZero) << "nothing changed on a refusal";
+    }
+}
+
+// A fit the controller can send over part of the range narrows the range
+// to the whole degrees it can send, one inside the limit's exact angle; a
+// range it can send whole is left; none of it is refused.
+TEST(ServoFitTest, TheRangeNarrowsToWhatTheControllerTakes) {
+    const PulseLimits ssc32{500, 2500};
+    const struct {
+        CalibrationMark a, b;
+        JointRange range;
+        JointRange narrowed;  // min > max: refused
+    } rows[] = {
+        // 600..2600 us over 0..180: 2500 us is 171 degrees exactly.
+        {{45, 1100}, {135, 2100}, {0, 180}, {0, 170}},
+        // 300..2700 us: 500 us at 15 degrees, 2500 at 165.
+        {{45, 900}, {135, 2100}, {0, 180}, {16, 164}},
+        // Falling: 2600 us at 0, 600 at 180 (inverted): 2500 at 9 degrees.
+        {{45, 2100}, {135, 1100}, {0, 180}, {10, 180}},
+        // Within the joint's own range it is sent whole.
+        {{45, 900}, {135, 2100}, {30, 150}, {30, 150}},
+        // No angle of 0..180 gets 500..2500 us.
+        {{45, 3100}, {135, 4100}, {0, 180}, {1, 0}},
+    };
+    for (const auto& r : rows) {
+        ServoSetting fitted;
+        std::string error;
+        ASSERT_TRUE(FitServo(r.a, r.b, fitted, error)) << error;
+        JointRange range = r.range;
+        const bool refused = r.narrowed.min > r.narrowed.max;
+        EXPECT_EQ(!refused, RangeTheControllerTakes(fitted, ssc32, range, error)) << r.a.pulse << " " << error;
+        if (refused) {
+            EXPECT_EQ("the controller takes pulses 500..2500 us, which no angle of 0..180 gets under this fit", error);
+            EXPECT_EQ(r.range.max, range.max) << "nothing changed on a refusal";
+            continue;
+        }
+        EXPECT_EQ(r.narrowed.min, range.min) << r.a.pulse;
+        EXPECT_EQ(r.narrowed.max, range.max) << r.a.pulse;
+        for (int angle : {range.min, range.max}) {
+            const int pulse = ServoFor(fitted, angle).microseconds;
+            EXPECT_TRUE(pulse >= 500 && pulse <= 2500) << angle << " gets " << pulse;
+        }
     }
 }
 
@@ -74,14 +112,21 @@ TEST(ServoFitTest, BusServoPositionsAreFittedAndNamedAsPositions) {
     ServoSetting fitted;
     std::string error;
     // 375 units over 90 degrees: 124.5 and 874.5 at 0 and 180, halves away.
-    ASSERT_TRUE(FitServo({45, 312}, {135, 687}, kFullRange, &lx16a, fitted, error, kPositionUnits)) << error;
+    ASSERT_TRUE(FitServo({45, 312}, {135, 687}, fitted, error, kPositionUnits)) << error;
     EXPECT_EQ(125, fitted.pulseAtZero);
     EXPECT_EQ(875, fitted.pulseAtFull);
-    EXPECT_FALSE(FitServo({45, 500}, {135, 500}, kFullRange, &lx16a, fitted, error, kPositionUnits));
+    EXPECT_FALSE(FitServo({45, 500}, {135, 500}, fitted, error, kPositionUnits));
     EXPECT_EQ("both marks have the position 500 units: the joint did not move", error);
-    EXPECT_FALSE(FitServo({45, 600}, {135, 1000}, kFullRange, &lx16a, fitted, error, kPositionUnits));
-    EXPECT_EQ("the fitted positions 400..1200 units over the angles 0..180 are beyond what the controller takes, "
-              "0..1000", error);
+    // 400..1200 units: 1000 at 135 degrees, so 0..134.
+    ASSERT_TRUE(FitServo({45, 600}, {135, 1000}, fitted, error, kPositionUnits));
+    JointRange range{0, 180};
+    ASSERT_TRUE(RangeTheControllerTakes(fitted, lx16a, range, error, kPositionUnits)) << error;
+    EXPECT_EQ(0, range.min);
+    EXPECT_EQ(134, range.max);
+    ASSERT_TRUE(FitServo({45, 1400}, {135, 1800}, fitted, error, kPositionUnits));
+    range = JointRange{0, 180};
+    EXPECT_FALSE(RangeTheControllerTakes(fitted, lx16a, range, error, kPositionUnits));
+    EXPECT_EQ("the controller takes positions 0..1000 units, which no angle of 0..180 gets under this fit", error);
     EXPECT_EQ(&kPositionUnits, &FitUnitsOf(Protocol::Sts));
     EXPECT_EQ(&kPulseUnits, &FitUnitsOf(Protocol::Maestro));
 }

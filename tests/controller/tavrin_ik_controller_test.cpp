@@ -195,7 +195,16 @@ TEST(TavrinIkProbeTest, AnsweredOrNot) {
         ToolRun r = RunTool("--leg " + leg + " probe");
         EXPECT_EQ(row.status, r.status) << row.controller;
         EXPECT_EQ(std::string(row.line) + "\n", r.out) << row.controller;
-        EXPECT_EQ("", r.err);
+        // No answer: one line of what to check.
+        if (row.answering) {
+            EXPECT_EQ("", r.err);
+        } else {
+            EXPECT_EQ(0u, r.err.find(std::string("tavrin-ik: no ") + ProtocolName(row.protocol) + " answered on " +
+                                     fake.Path() + " at 9600 baud"))
+                << r.err;
+            EXPECT_NE(std::string::npos, r.err.find("powered")) << r.err;
+            EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+        }
         EXPECT_EQ(row.asked, HexPairs(fake.Bytes())) << row.controller;
     }
 }
@@ -353,6 +362,28 @@ std::string BusLegWith(Protocol protocol, const std::string& port) {
            "'";
 }
 
+// jog and send with bus servos: the servo moves and gets its torque (an
+// X-series DYNAMIXEL powers up without it), and nothing is sent while a
+// servo answers: the fake's one wire garbles a packet sent during a reply.
+TEST(TavrinIkBusTest, JogAndSendNeverTalkOverAServo) {
+    for (Protocol protocol : {Protocol::Lx16a, Protocol::Dynamixel2, Protocol::Sts}) {
+        SCOPED_TRACE(ProtocolName(protocol));
+        FakeController fake(protocol);
+        fake.Echo(protocol == Protocol::Lx16a);
+        for (int id = 1; id <= 3; ++id) fake.AddServo(id, 500);
+        const std::string leg = BusLegWith(protocol, fake.Path());
+        ToolRun r = RunTool("--leg " + leg + " jog hip 600");
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_TRUE(fake.WaitFor([&] { return fake.Servo(2).goal == 600 && fake.Servo(2).torque; }, 2000));
+        EXPECT_EQ(500, fake.Servo(1).goal) << "only the hip is jogged";
+        r = RunTool("--leg " + leg + " send 30 40 10");
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_TRUE(fake.WaitFor([&] { return fake.Servo(1).goal != 500 && fake.Servo(1).torque; }, 2000));
+        EXPECT_EQ(0, fake.Collisions());
+        EXPECT_EQ(0, fake.BadPackets());
+    }
+}
+
 struct BusReadRow {
     Protocol protocol;
     int yaw, hip, knee;  // where the servos stand
@@ -461,8 +492,73 @@ TEST(TavrinIkBusTest, ProbeNamesWhoAnswersAndTheirModel) {
         EXPECT_EQ(row.expected, r.out);
         fake.Silence(1, true);
         fake.Silence(3, true);
-        EXPECT_EQ(1, RunTool("--leg " + leg + " probe").status);
+        r = RunTool("--leg " + leg + " probe");
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ(0u, r.err.find("tavrin-ik: no servo answered on " + fake.Path())) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("their ids are 1, 2, 3")) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("half-duplex")) << r.err;
     }
+}
+
+// Servos at an id and rate nobody wrote down: --baud auto tries the leg's
+// ids at every rate of the protocol, --scan every id at every rate (and
+// says first how long that may take).
+TEST(TavrinIkBusTest, AutoBaudAndScanFindServosWhereverTheyAre) {
+    FakeController sts(Protocol::Sts);
+    sts.AddServo(2, 2048);
+    sts.AnswerOnlyAt(115200);
+    const std::string stsLeg = BusLegWith(Protocol::Sts, sts.Path());
+    ToolRun r = RunTool("--leg " + stsLeg + " --baud auto probe");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("{\"answered\":[{\"joint\":\"hip\",\"id\":2}],\"silent\":[{\"joint\":\"yaw\",\"id\":1},"
+              "{\"joint\":\"knee\",\"id\":3}],\"baud\":115200}\n",
+              r.out);
+    EXPECT_EQ(0, sts.Collisions());
+
+    // An lx16a (one rate) at id 200, which the leg does not name.
+    FakeController lx16a(Protocol::Lx16a);
+    lx16a.Echo(true);
+    lx16a.AddServo(200, 500);
+    const std::string leg = BusLegWith(Protocol::Lx16a, lx16a.Path());
+    r = RunTool("--leg " + leg + " probe --scan");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("{\"found\":[{\"id\":200,\"baud\":115200}]}\n", r.out);
+    EXPECT_EQ(0u, r.err.find("tavrin-ik: looking for lx16a servos at ids 0..253 at 1 baud rate: at most ")) << r.err;
+    lx16a.Silence(200, true);
+    r = RunTool("--leg " + leg + " probe --scan");
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("{\"found\":[]}\n", r.out);
+    EXPECT_NE(std::string::npos, r.err.find("no lx16a servo answered at any id or rate")) << r.err;
+}
+
+// The fake servos as the README starts them: with --run, the program gets a
+// leg file on the fake's port and its exit status is the fake's; alone, the
+// fake prints its port and answers until a signal ends it.
+TEST(TavrinFakeServosTest, TryingWithoutALegInOneCommand) {
+    const std::string fake = TAVRIN_FAKE_SERVOS_PATH;
+    ToolRun r = RunShell("'" + fake + "' lx16a --run '" + TAVRIN_IK_PATH + "' read");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(0u, r.out.find("{\"yaw\":{\"id\":1,\"position\":500,\"servoDeg\":90,\"deg\":90},")) << r.out;
+    r = RunShell("'" + fake + "' ssc32 --run '" + TAVRIN_IK_PATH + "' probe");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("{\"answered\":true,\"errors\":0}\n", r.out);
+    r = RunShell("'" + fake + "' dynamixel2 --run '" + TAVRIN_IK_PATH + "' send 10 15 0");
+    EXPECT_EQ(0, r.status) << r.err;
+    r = RunShell("'" + fake + "' sts --run false");
+    EXPECT_EQ(1, r.status) << "the program's status";
+
+    // Alone: the port on the first line, usable until SIGTERM.
+    const std::string portFile = ScratchPath("fake_port.txt"), legFile = ScratchPath("fake_leg.toml");
+    r = RunShell("'" + fake + "' sts 7=2048 > '" + portFile + "' & pid=$!; for i in $(seq 100); do [ -s '" + portFile +
+                 "' ] && break; sleep 0.05; done; printf '[servo.hip]\\nid = 7\\n[controller]\\nprotocol = \"sts\"\\n"
+                 "port = \"%s\"\\n' \"$(head -n 1 '" + portFile + "')\" > '" + legFile + "'; '" +
+                 std::string(TAVRIN_IK_PATH) + "' --leg '" + legFile + "' probe; kill $pid; wait $pid");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("{\"answered\":[{\"joint\":\"hip\",\"id\":7}],\"silent\":[]}\n", r.out) << r.err;
+
+    r = RunShell("'" + fake + "' elbow");
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ(0u, r.err.find("tavrin-fake-servos: unknown protocol: elbow\n")) << r.err;
 }
 
 TEST(TavrinIkBusTest, MistakesAreOneLineAndExitTwo) {
@@ -475,7 +571,8 @@ TEST(TavrinIkBusTest, MistakesAreOneLineAndExitTwo) {
     } rows[] = {
         {"--leg " + ssc32 + " read", "read needs bus servos (lx16a, dynamixel2, sts): ssc32 does not say where its "
                                      "servos stand"},
-        {"--leg " + leg + " --baud auto probe", "--baud auto is for ssc32, not sts"},
+        {"--leg " + leg + " probe --scan now", "unexpected argument: 'now'"},
+        {"--leg " + ssc32 + " probe --scan", "probe --scan is for bus servos (lx16a, dynamixel2, sts), not ssc32"},
         {"--leg " + leg + " --baud 9600 read",
          "--baud must be one of 38400, 57600, 76800, 115200, 128000, 250000, 500000, 1000000 for sts, not '9600'"},
         {"--leg " + leg + " jog hip 4096", "jog takes whole positions from 0 to 4095 for sts, not '4096'"},

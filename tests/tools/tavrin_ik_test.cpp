@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "legfile/leg_file.h"
 #include "tests/support/scratch_file.h"
 #include "tests/support/tool_run.h"
 
@@ -231,6 +232,31 @@ TEST(TavrinIkTest, FailedWriteExitsWithOne) {
         EXPECT_EQ(0u, r.err.find("tavrin-ik: cannot write the output: ")) << args << "\n" << r.err;
         EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << args;
     }
+}
+
+// A fit whose pulses over the joint's range leave what the board takes is
+// taken, the range narrowed to the whole degrees it can send, a degree
+// inside; said, printed and written. A fit the board can send at no angle
+// of the range is refused.
+TEST(TavrinIkTest, CalibrateNarrowsARangeTheControllerCannotSendWhole) {
+    const std::string leg = ScratchFile("narrowed", ".toml",
+                                        "[servo.hip]\nchannel = 1\n[controller]\nprotocol = \"ssc32\"\nport = \"/dev/null\"\n");
+    // 0..180 spans 600..2600 us; 2500 us is 171 degrees, so max = 170.
+    ToolRun r = RunTool("--leg '" + leg + "' calibrate hip 45=1100 135=2100 --write");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("[servo.hip]\npulse = [600, 2600]\ninvert = false\noffset = 0\n[hip]\nmin = 0\nmax = 170\n", r.out);
+    EXPECT_EQ("tavrin-ik: the hip's range is narrowed to 0..170: the controller takes pulses 500..2500 us\n", r.err);
+    LegDescription written;
+    std::string error;
+    ASSERT_TRUE(ReadLegFile(leg, written, error)) << error;
+    EXPECT_EQ(170, written.ranges[kHipJoint].max);
+    EXPECT_EQ(2600, written.servos[kHipJoint]->pulseAtFull);
+
+    r = RunTool("--leg '" + leg + "' calibrate hip 45=3100 135=4100");
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("tavrin-ik: the controller takes pulses 500..2500 us, which no angle of 0..170 gets under this fit (see "
+              "tavrin-ik --help)\n",
+              r.err);
 }
 
 // calibrate --write has two outputs: each failure is named, and a leg

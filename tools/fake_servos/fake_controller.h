@@ -103,6 +103,9 @@ public:
     void Flood(bool flooding);
     // Position reads of this servo answered with this error byte.
     void FailReads(int id, int error);
+    // Bytes the program sent while a servo was answering on the one-wire
+    // bus: each garbles the answer and the packet it belongs to.
+    int Collisions();
     std::vector<BusRequest> Requests();
     FakeServo Servo(int id);
     // Packets that came with a wrong checksum or CRC.
@@ -131,6 +134,10 @@ private:
     void Finish(int64_t ms);
     void Reply(const std::string& bytes);
     void WriteFlood();
+    // A bus byte on the wire at the line's pace; true when it met a reply.
+    bool OnWire();
+    void SendReplyOnWire(const std::string& reply);
+    void DeliverReply();
 
     const Protocol protocol_;
     const int readBaud_;
@@ -170,4 +177,13 @@ private:
 
     std::thread reader_;
     std::thread flooder_;
+
+    // The one wire of a bus: when the last byte the program sent was on
+    // it, and the reply a servo is sending, handed to the program once it
+    // has crossed the line (after the servo's return delay).
+    int64_t lastByteWireUs_ = 0;
+    std::string replyOnWire_;
+    int64_t replyEndUs_ = 0;
+    bool replyGarbled_ = false;
+    int collisions_ = 0;
 };

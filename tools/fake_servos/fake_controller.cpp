@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,15 @@ int64_t NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+namespace {
+
+int64_t NowUs() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 FakeController::FakeController(Protocol protocol, int readBaud) : protocol_(protocol), readBaud_(readBaud) {
     if (IsBusProtocol(protocol)) bus_ = std::make_unique<FakeBus>(BusProtocolOf(protocol));
@@ -97,6 +107,8 @@ void FakeController::OpenTerminal() {
     if (symlink(name, fresh.c_str()) == 0) rename(fresh.c_str(), link_.c_str());
     paceStartMs_ = NowMs();
     pacedBytes_ = 0;
+    replyOnWire_.clear();
+    lastByteWireUs_ = 0;
 }
 
 void FakeController::CloseTerminal() {
@@ -175,6 +187,7 @@ void FakeController::ReadLoop() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stop_) return;
+            if (!replyOnWire_.empty() && NowUs() >= replyEndUs_) DeliverReply();
             fd = closing_ ? -1 : master_;
             if (readBaud_ > 0) {
                 // A byte has arrived once its ten bits have crossed the line.
@@ -231,20 +244,65 @@ void FakeController::ReadLoop() {
 void FakeController::Take(unsigned char byte, int64_t ms) {
     bytes_ += static_cast<char>(byte);
     if (bus_) {
+        // A byte sent while a servo answers garbles both: the servo's
+        // packet is lost, and so is the one the byte belongs to.
+        if (OnWire()) byte ^= 0x5A;
         const std::string reply = bus_->Take(byte);
-        if (reply.empty()) return;
-        if (garbleReplies_) Reply(std::string("\x00\x55\xFF\x13", 4));
-        if (splitReplies_ && reply.size() > 1) {
-            Reply(reply.substr(0, reply.size() / 2));
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-            Reply(reply.substr(reply.size() / 2));
-        } else {
-            Reply(reply);
-        }
+        if (!reply.empty()) SendReplyOnWire(reply);
         return;
     }
     if (protocol_ == Protocol::Ssc32) TakeSsc32(byte, ms);
     else TakeMaestro(byte, ms);
+}
+
+namespace {
+
+// How long a servo waits before it answers: a DYNAMIXEL X's default return
+// delay (250 units of 2 us); the others answer at once.
+int64_t ReturnDelayUs(Protocol protocol) { return protocol == Protocol::Dynamixel2 ? 500 : 0; }
+
+}  // namespace
+
+bool FakeController::OnWire() {
+    // Ten bits a byte; a rate set through termios2 reads as none here, and
+    // is taken as the fastest, which still finds a packet sent straight
+    // after one that is answered.
+    const int baud = BaudOf(slave_) > 0 ? BaudOf(slave_) : 1000000;
+    const int64_t byteUs = 10000000 / baud;
+    lastByteWireUs_ = std::max(NowUs(), lastByteWireUs_ + byteUs);
+    if (replyOnWire_.empty() || lastByteWireUs_ >= replyEndUs_) return false;
+    ++collisions_;
+    replyGarbled_ = true;
+    return true;
+}
+
+void FakeController::SendReplyOnWire(const std::string& reply) {
+    if (!replyOnWire_.empty()) DeliverReply();
+    const int baud = BaudOf(slave_) > 0 ? BaudOf(slave_) : 1000000;
+    const int64_t byteUs = 10000000 / baud;
+    // It starts once the request's last byte is in, after the delay.
+    replyEndUs_ = lastByteWireUs_ + byteUs + ReturnDelayUs(protocol_) + static_cast<int64_t>(reply.size()) * byteUs;
+    replyOnWire_ = reply;
+    replyGarbled_ = false;
+}
+
+void FakeController::DeliverReply() {
+    std::string reply;
+    reply.swap(replyOnWire_);
+    if (replyGarbled_) reply.back() = static_cast<char>(reply.back() ^ 0x5A);
+    if (garbleReplies_) Reply(std::string("\x00\x55\xFF\x13", 4));
+    if (splitReplies_ && reply.size() > 1) {
+        Reply(reply.substr(0, reply.size() / 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        Reply(reply.substr(reply.size() / 2));
+    } else {
+        Reply(reply);
+    }
+}
+
+int FakeController::Collisions() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return collisions_;
 }
 
 void FakeController::Finish(int64_t ms) {
