@@ -10,7 +10,7 @@ all: build
 # The programs alone: the tests are built by `make test`.
 build: deps-build
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-	@[ -x $(BUILD_DIR)/tavrin ] || echo "Building tavrin and tavrin-ik: the first build takes under a minute on two cores (the tests are built by make test)."
+	@[ -x $(BUILD_DIR)/tavrin ] || echo "Building tavrin, tavrin-ik and tavrin-fake-servos: the first build takes about 45 s on two idle cores, up to two minutes on busy ones (the tests are built by make test)."
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tavrin tavrin-ik tavrin-fake-servos
 
 # Said before anything is installed or built: the window needs a display.
