@@ -76,7 +76,7 @@ const char kUsage[] =
     "drawn one (L hides or shows it) and the title counts the servos answering.\n"
     "T turns their torque off so that the leg can be moved by hand, the target\n"
     "following it (R records it); T again holds it where it stands. V shows or\n"
-    "hides the leg from above, in the bottom right corner (shown by itself while\n"
+    "hides the leg from above, in the top left corner (shown by itself while\n"
     "the yaw is calibrated).\n"
     "\n"
     "Exit status: 0 when the window was closed, 1 when no display could be opened,\n"

@@ -62,10 +62,10 @@ void DrawLegFromAbove(HDC dc, const Point& centre, double pixelsPerUnit, const L
 
 RECT TopViewBox(int bufferWidth, int bufferHeight) {
     RECT box;
-    box.right = bufferWidth - kTopViewInset;
-    box.bottom = bufferHeight - kTopViewInset;
-    box.left = box.right - kTopViewSize;
-    box.top = box.bottom - kTopViewSize;
+    box.left = kTopViewInset;
+    box.top = kTopViewInset;
+    box.right = std::min(bufferWidth, box.left + kTopViewSize);
+    box.bottom = std::min(bufferHeight, box.top + kTopViewSize);
     return box;
 }
 
@@ -81,7 +81,7 @@ void DrawTopView(HDC dc, const RECT& box, const LegDescription& leg, const TopVi
     DeleteObject(framePen);
 
     const Point centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-    const int radius = (box.right - box.left) / 2 - kMarginPixels;
+    const int radius = std::max(1, (box.right - box.left) / 2 - kMarginPixels);
     const double pixelsPerUnit = static_cast<double>(radius) / std::max(1, leg.Reach());
     // The yaw axis, seen end on: a small cross.
     Chain(dc, kFrameColour, kThinPenWidth, {{centre.x - 3, centre.y}, {centre.x + 4, centre.y}});

@@ -18,7 +18,8 @@ struct TopViewPoses {
 };
 
 // The view's box: kTopViewSize pixels square, kTopViewInset from the
-// buffer's bottom right corner.
+// buffer's top left corner, above and behind the hip, where a foot is
+// seldom and no other drawing is.
 constexpr int kTopViewSize = 180;
 constexpr int kTopViewInset = 10;
 RECT TopViewBox(int bufferWidth, int bufferHeight);

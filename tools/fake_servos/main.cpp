@@ -47,6 +47,14 @@ std::string LegText(Protocol protocol, const std::string& port) {
     return text + "[controller]\nprotocol = \"" + ProtocolName(protocol) + "\"\nport = \"" + port + "\"\n";
 }
 
+volatile pid_t runningChild = 0;
+
+// A signal that ends the fake ends the program it runs first, so that the
+// program never goes on talking to a port that is gone.
+void PassOn(int signalNumber) {
+    if (runningChild > 0) kill(runningChild, signalNumber);
+}
+
 // Runs program --leg legFile args..., and returns its exit status.
 int RunWithLeg(const std::vector<char*>& command, const std::string& legFile) {
     std::vector<char*> argv = {command[0], const_cast<char*>("--leg"), const_cast<char*>(legFile.c_str())};
@@ -63,7 +71,10 @@ int RunWithLeg(const std::vector<char*>& command, const std::string& legFile) {
         _exit(127);
     }
     // Ctrl+C reaches the program too, which ends; its status is ours.
+    runningChild = child;
     signal(SIGINT, SIG_IGN);
+    signal(SIGTERM, PassOn);
+    signal(SIGHUP, PassOn);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
