@@ -64,8 +64,8 @@ RECT TopViewBox(int bufferWidth, int bufferHeight) {
     RECT box;
     box.left = kTopViewInset;
     box.top = kTopViewInset;
-    box.right = std::min(bufferWidth, box.left + kTopViewSize);
-    box.bottom = std::min(bufferHeight, box.top + kTopViewSize);
+    box.right = std::min(bufferWidth, kTopViewInset + kTopViewSize);
+    box.bottom = std::min(bufferHeight, kTopViewInset + kTopViewSize);
     return box;
 }
 
@@ -80,8 +80,8 @@ void DrawTopView(HDC dc, const RECT& box, const LegDescription& leg, const TopVi
     DeleteObject(ground);
     DeleteObject(framePen);
 
-    const Point centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-    const int radius = std::max(1, (box.right - box.left) / 2 - kMarginPixels);
+    const Point centre{static_cast<int>(box.left + box.right) / 2, static_cast<int>(box.top + box.bottom) / 2};
+    const int radius = std::max(1, static_cast<int>(box.right - box.left) / 2 - kMarginPixels);
     const double pixelsPerUnit = static_cast<double>(radius) / std::max(1, leg.Reach());
     // The yaw axis, seen end on: a small cross.
     Chain(dc, kFrameColour, kThinPenWidth, {{centre.x - 3, centre.y}, {centre.x + 4, centre.y}});
@@ -93,5 +93,6 @@ void DrawTopView(HDC dc, const RECT& box, const LegDescription& leg, const TopVi
     if (poses.jogged) DrawLegFromAbove(dc, centre, pixelsPerUnit, leg, *poses.jogged, kJoggedLegColour, kThinPenWidth);
     DrawLegFromAbove(dc, centre, pixelsPerUnit, leg, poses.drawn, kLegColour, kLegPenWidth);
     const char* label = "from above";
-    TextOutA(dc, box.left + 4, box.top + 2, label, static_cast<int>(std::strlen(label)));
+    TextOutA(dc, static_cast<int>(box.left) + 4, static_cast<int>(box.top) + 2, label,
+             static_cast<int>(std::strlen(label)));
 }
