@@ -17,6 +17,7 @@ public:
     D3DXVECTOR3 scale{0, 0, 0};        // pixels per model unit
     D3DXVECTOR3 target{0, 0, 0};       // model units, y downwards
     PointList workspace;               // reachable grid points of the slice
+    float workspaceDepth = 0;          // the depth the slice was built for
     bool workspaceReady = false;
     D3DXVECTOR3 rootOffset{0, 0, 0};
     D3DXVECTOR3 kneeOffset{0, 0, 0};

@@ -17,12 +17,15 @@
 void Leg::ComputeWorkspace() {
     if (workspaceReady) return;
     FastSweep(description, target.z, GridSamples(description.Reach()), SharedPool(), workspace);
+    // The target may later go back to the last one that solved, at another
+    // depth; the slice's margins are those of its own.
+    workspaceDepth = target.z;
     workspaceReady = true;
 }
 
 void Leg::DrawMarginWorkspace() {
     if (!workspaceReady) return;
-    const SliceMarginFinder finder(description, GridSamples(description.Reach()), target.z);
+    const SliceMarginFinder finder(description, GridSamples(description.Reach()), workspaceDepth);
     const D3DXVECTOR3* points = workspace.data();
     const MarginFinder find = [&finder, points](size_t from, size_t to, uint8_t* out) {
         finder.Find(points, from, to, out);

@@ -614,6 +614,38 @@ TEST(PlayStartTest, APathLongerThanTheWindowHoldsIsRefused) {
     ResetApplicationState();
 }
 
+// The margins of a slice are those of the depth it was built for: after a
+// depth change whose target is out of reach the leg is drawn at the last
+// target that solved, at the old depth, and M must not colour the new
+// slice with the old depth's margins.
+TEST_F(AppTest, MarginsAreThoseOfTheSlicesOwnDepth) {
+    Mouse(WM_LBUTTONDOWN, 740, 100, MK_LBUTTON);  // beyond the leg's reach
+    Mouse(WM_LBUTTONUP, 740, 100, 0);
+    ASSERT_TRUE(Pump());
+    for (int press = 0; press < 20; ++press) {
+        TapKey(VK_ADD);
+        ASSERT_TRUE(Pump());
+    }
+    const Leg& leg = *app.leg;
+    ASSERT_TRUE(app.haveValidTarget);
+    ASSERT_NE(app.target.z, leg.target.z) << "the target was meant to be out of reach";
+    TapKey('M');
+    ASSERT_TRUE(Pump());
+    std::vector<uint8_t> margins;
+    for (const D3DXVECTOR3& p : leg.workspace) {
+        LegPose pose;
+        pose.SetTarget(D3DXVECTOR3(p.x, p.y, app.target.z));
+        IKSolver IK = leg.description.Solver();
+        IK.Solve(pose);
+        ASSERT_FALSE(IK.outOfRange);
+        margins.push_back(static_cast<uint8_t>(JointMargin(leg.description, pose)));
+    }
+    MemoryCanvas expected(app.buffers->bufferWidth, app.buffers->bufferHeight, kBlack);
+    DrawMarginCloud(expected.dc, leg.workspace, margins, leg.scale.x, leg.origin.x, leg.scale.y, leg.origin.y);
+    EXPECT_EQ(PixelHash(expected.dc, app.buffers->bufferWidth, app.buffers->bufferHeight),
+              PixelHash(app.buffers->workspaceDC, app.buffers->bufferWidth, app.buffers->bufferHeight));
+}
+
 class MarginWindow : public AppTest {
 public:
     MarginWindow() { commandLine = "--margin"; }
