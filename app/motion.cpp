@@ -79,8 +79,6 @@ void SaveRecordingAtExit(AppState& state) {
     }
 }
 
-void RecordTarget(AppState& state) { RecordTargetAt(state, state.Now()); }
-
 void RecordTargetAt(AppState& state, int64_t atMs) {
     if (state.recorder.Recording()) state.recorder.Add(state.target, atMs);
 }
@@ -105,13 +103,11 @@ void StopPlayback(AppState& state) {
 PlaybackStep AdvancePlayback(AppState& state) {
     PlaybackStep step;
     if (!state.player.Playing()) return step;
-    PathPlayer::Frame frame = state.player.TargetAt(state.Now());
+    const int64_t now = state.Now();
+    PathPlayer::Frame frame = state.player.TargetAt(now);
     if (frame.ended) state.pathNote.clear();
-    const D3DXVECTOR3& t = frame.target;
-    if (t.x == state.target.x && t.y == state.target.y && t.z == state.target.z) return step;
-    step.moved = true;
-    step.depthChanged = t.z != state.target.z;
-    state.target = t;
+    step.ended = !state.player.Playing();
+    step.move = TargetMove{frame.target, now};
     return step;
 }
 

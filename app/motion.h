@@ -5,9 +5,17 @@
 // waiting: the loop looks again when the next change is due.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/app_state.h"
+
+// A new target that a mover asks for, and when it was asked for: the time
+// a recording gives its row.
+struct TargetMove {
+    D3DXVECTOR3 to;
+    int64_t atMs = 0;
+};
 
 // R: starts a recording, or stops the one running and saves it. A
 // recording whose save failed is kept: R then tries the save again, and a
@@ -18,9 +26,7 @@ void DiscardRecording(AppState& state);
 // The window closes: a recording running or kept unsaved is saved, and
 // standard error says where.
 void SaveRecordingAtExit(AppState& state);
-// A requested target change, for the recording when one runs.
-void RecordTarget(AppState& state);
-// A target change that happened at atMs, such as a reading of the real leg.
+// A target change that happened at atMs, for the recording when one runs.
 void RecordTargetAt(AppState& state, int64_t atMs);
 
 // P: plays the last recording, or else the --play path; with neither the
@@ -29,11 +35,11 @@ void StartPlayback(AppState& state);
 // Any key or button during playback ends it where it is.
 void StopPlayback(AppState& state);
 
-// What the player asks for at this turn of the loop: a new target, and
-// whether its depth changed. False when nothing is playing or nothing moved.
+// What the player asks for at this turn of the loop: the played target
+// when it moved, and whether the path has just ended.
 struct PlaybackStep {
-    bool moved = false;
-    bool depthChanged = false;
+    std::optional<TargetMove> move;
+    bool ended = false;
 };
 PlaybackStep AdvancePlayback(AppState& state);
 

@@ -40,14 +40,7 @@ RealLegStep FollowRealLeg(AppState& state) {
     if (!state.teaching || state.bus->LegReadings() == state.legReadingsSeen) return step;
     state.legReadingsSeen = state.bus->LegReadings();
     JointPositions at;
-    if (!RealLegPose(state, at)) return step;
-    const D3DXVECTOR3 before = state.target;
-    state.target = at.foot;
-    step.depthChanged = state.target.z != before.z;
-    if (state.target.x != before.x || state.target.y != before.y || step.depthChanged) {
-        step.redraw = true;
-        RecordTargetAt(state, state.bus->LastLegReadingMs());
-    }
+    if (RealLegPose(state, at)) step.move = TargetMove{at.foot, state.bus->LastLegReadingMs()};
     return step;
 }
 

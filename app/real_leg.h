@@ -7,6 +7,7 @@
 #include <array>
 
 #include "app/app_state.h"
+#include "app/motion.h"
 
 // Where the real leg stands: each answering joint at the angle its servo
 // reports, the others as drawn. False when no servo answered.
@@ -18,7 +19,8 @@ void DrawRealLegBehind(AppState& state);
 // What new readings ask of the window at this turn of the loop.
 struct RealLegStep {
     bool redraw = false;
-    bool depthChanged = false;
+    // With the torque off, where the hand has put the foot.
+    std::optional<TargetMove> move;
 };
 RealLegStep FollowRealLeg(AppState& state);
 

@@ -203,6 +203,21 @@ void RebuildDepthSlice() {
     PlotCloud();
 }
 
+// Every move of the target comes here, whoever makes it (the keys, a drag,
+// a playing path, the real leg moved by hand): the target is set and
+// recorded when a recording runs, a new depth sweeps its slice, and the
+// frame is redrawn. False when the target stays where it is.
+bool MoveTarget(HWND window, const TargetMove& move) {
+    const D3DXVECTOR3& to = move.to;
+    const bool newDepth = to.z != app.target.z;
+    if (to.x == app.target.x && to.y == app.target.y && !newDepth) return false;
+    app.target = to;
+    RecordTargetAt(app, move.atMs);
+    if (newDepth) RebuildDepthSlice();
+    PostMessageA(window, WM_REDRAW, 0, 0);
+    return true;
+}
+
 // M: the same slice plotted again, the other way.
 void ToggleMarginMode() {
     app.marginMode = !app.marginMode;
@@ -259,22 +274,15 @@ void OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam) {
         PostMessageA(window, WM_REDRAW, wParam, lParam);
         return;
     }
-    D3DXVECTOR3& target = app.target;
-    const D3DXVECTOR3 before = target;
+    D3DXVECTOR3 target = app.target;
     if (WasTapped(VK_UP)) target.y = target.y - kKeyStep;
     if (WasTapped(VK_DOWN)) target.y = target.y + kKeyStep;
     if (WasTapped(VK_LEFT)) target.x = target.x - kKeyStep;
     if (WasTapped(VK_RIGHT)) target.x = target.x + kKeyStep;
-    if (WasTapped(VK_SUBTRACT)) {
-        target.z = target.z - kKeyStep;
-        RebuildDepthSlice();
-    }
-    if (WasTapped(VK_ADD)) {
-        target.z = target.z + kKeyStep;
-        RebuildDepthSlice();
-    }
+    if (WasTapped(VK_SUBTRACT)) target.z = target.z - kKeyStep;
+    if (WasTapped(VK_ADD)) target.z = target.z + kKeyStep;
+    const bool moved = MoveTarget(window, {target, app.Now()});
     if (WasTapped(kAngleKey)) app.showAngles = !app.showAngles;
-    if (target.x != before.x || target.y != before.y || target.z != before.z) RecordTarget(app);
     if (WasTapped(kMarginKey)) ToggleMarginMode();
     if (WasTapped(kRecordKey)) ToggleRecording(app);
     if (WasTapped(kDiscardKey)) DiscardRecording(app);
@@ -287,18 +295,16 @@ void OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam) {
         app.dragging = false;
         StartPlayback(app);
     }
-    PostMessageA(window, WM_REDRAW, wParam, lParam);
+    if (!moved) PostMessageA(window, WM_REDRAW, wParam, lParam);
 }
 
 // The pointer maps back to model units: (position - origin) / scale.
 void OnMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     if (!app.dragging) return;
-    int x = GET_X_LPARAM(lParam);
-    int y = GET_Y_LPARAM(lParam);
-    app.target.x = PixelAxis{app.scale.x, app.origin.x}.Model(x);
-    app.target.y = PixelAxis{app.scale.y, app.origin.y}.Model(y);
-    RecordTarget(app);
-    PostMessageA(window, WM_REDRAW, wParam, lParam);
+    D3DXVECTOR3 target = app.target;
+    target.x = PixelAxis{app.scale.x, app.origin.x}.Model(GET_X_LPARAM(lParam));
+    target.y = PixelAxis{app.scale.y, app.origin.y}.Model(GET_Y_LPARAM(lParam));
+    if (!MoveTarget(window, {target, app.Now()})) PostMessageA(window, WM_REDRAW, wParam, lParam);
 }
 
 }  // namespace
@@ -306,11 +312,10 @@ void OnMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
 void OnLoopTurn(HWND window) {
     if (PollController(app)) ShowTitle(window, app);
     const RealLegStep real = FollowRealLeg(app);
-    if (real.depthChanged) RebuildDepthSlice();
-    const bool wasPlaying = app.player.Playing();
-    PlaybackStep step = AdvancePlayback(app);
-    if (step.depthChanged) RebuildDepthSlice();
-    if (real.redraw || step.moved || (wasPlaying && !app.player.Playing())) PostMessageA(window, WM_REDRAW, 0, 0);
+    bool moved = real.move && MoveTarget(window, *real.move);
+    const PlaybackStep step = AdvancePlayback(app);
+    if (step.move && MoveTarget(window, *step.move)) moved = true;
+    if (!moved && (real.redraw || step.ended)) PostMessageA(window, WM_REDRAW, 0, 0);
 }
 
 int64_t NextLoopDeadlineMs(const AppState& state) {
