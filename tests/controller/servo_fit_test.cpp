@@ -8,8 +8,6 @@
 
 namespace {
 
-const JointRange kFullRange{0, 180};
-
 TEST(ServoFitTest, TwoMarksGiveTheServoThatPutsThemBack) {
     const struct {
         CalibrationMark a, b;
