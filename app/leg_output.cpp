@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/title.h"
 #include "controller/commands.h"
 
 bool OpenController(AppState& state, std::string& error) {
@@ -21,12 +20,6 @@ bool OpenController(AppState& state, std::string& error) {
     if (state.link->Open(*state.controller, error)) return true;
     state.link.reset();
     return false;
-}
-
-void HandOnDrawnPose(HWND window, AppState& state) {
-    // While calibrating only the selected servo is commanded.
-    if (!state.calibration.active) SendDrawnPose(state);
-    ShowTitle(window, state);
 }
 
 void SendDrawnPose(AppState& state) {

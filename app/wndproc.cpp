@@ -159,6 +159,14 @@ void DrawLegFromAbove(Leg* leg) {
                 leg->description, poses);
 }
 
+// After each frame's solve, the one place that hands the drawn pose on to
+// everything that follows it: the controller and the title. While
+// calibrating only the selected servo is commanded, by the calibration.
+void HandOnDrawnPose(HWND window) {
+    if (!app.calibration.active) SendDrawnPose(app);
+    ShowTitle(window, app);
+}
+
 // One complete frame: background and cloud, then the leg for the target or,
 // when that is out of reach, for the last target that solved. Until some
 // target has solved (a leg whose start target is out of its reach) there is
@@ -185,7 +193,7 @@ void OnRedraw(HWND window) {
     if (app.haveValidTarget) DrawLegFromAbove(leg);
     DrawReadout(window);
     if (app.marginMode) DrawMarginLegend(app.buffers->frontDC, app.buffers->bufferHeight);
-    HandOnDrawnPose(window, app);
+    HandOnDrawnPose(window);
 }
 
 // The leg sweeps the depth of the target it is handed, once its list is

@@ -67,7 +67,7 @@ void MarginDepthChange(benchmark::State& state) {
     for (auto _ : state) {
         depth = depth == 3 ? 4 : 3;
         Clock::time_point t0 = Clock::now();
-        FastSweep(leg, depth, grid, SharedPool(), points);
+        FastSweep(leg, depth, grid, BandRunner{SharedPool().Threads(), PoolRunner{&SharedPool()}}, points);
         Clock::time_point t1 = Clock::now();
         SliceMargins(leg, grid, depth, points, margins, &SharedPool());
         Clock::time_point t2 = Clock::now();

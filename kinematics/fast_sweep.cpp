@@ -12,13 +12,13 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kinematics/grid.h"
 #include "kinematics/ik_solver.h"
 #include "kinematics/point_lanes.h"
 #include "kinematics/sweep.h"
-#include "parallel/worker_pool.h"
 
 namespace {
 
@@ -530,6 +530,15 @@ struct Bands {
     int Begin(int band) const { return first + static_cast<int>(int64_t{last - first} * band / count); }
 };
 
+// On the runner's threads, or one after the other on the caller's.
+void RunBands(const BandRunner* runner, int count, const std::function<void(int)>& band) {
+    if (runner && runner->run) {
+        runner->run(count, band);
+        return;
+    }
+    for (int k = 0; k < count; ++k) band(k);
+}
+
 Bands BandsOf(const SlicePlan& plan, int threads) {
     Bands bands;
     const int rows = static_cast<int>(plan.samples.size());
@@ -541,9 +550,9 @@ Bands BandsOf(const SlicePlan& plan, int threads) {
     return bands;
 }
 
-// Sweeps the bands on the pool, each into runs of points, and then writes
-// the runs into the list, each band at its place, on the pool again.
-void SweepInBands(const LegDescription& leg, float depth, const std::vector<float>& grid, WorkerPool* pool,
+// Sweeps the bands on the runner's threads, each into runs of points, and
+// then writes the runs into the list, each band at its place, on them again.
+void SweepInBands(const LegDescription& leg, float depth, const std::vector<float>& grid, const BandRunner* runner,
                   PointList& points, SweepStats* stats) {
     SlicePlan plan(leg, depth, grid);
     if (!plan.Prepare()) {
@@ -551,7 +560,7 @@ void SweepInBands(const LegDescription& leg, float depth, const std::vector<floa
         if (stats) *stats = SweepStats{};
         return;
     }
-    const Bands bands = BandsOf(plan, pool ? pool->Threads() : 1);
+    const Bands bands = BandsOf(plan, runner ? std::max(1, runner->threads) : 1);
     std::vector<RunSink> runs(static_cast<size_t>(bands.count));
     std::vector<SweepStats> counts(static_cast<size_t>(bands.count));
     // Each band walks into a sink and counts of its own on its thread's
@@ -564,8 +573,7 @@ void SweepInBands(const LegDescription& leg, float depth, const std::vector<floa
         runs[band] = std::move(sink);
         counts[band] = bandStats;
     };
-    if (pool) pool->Run(bands.count, sweepBand);
-    else for (int band = 0; band < bands.count; ++band) sweepBand(band);
+    RunBands(runner, bands.count, sweepBand);
 
     std::vector<size_t> offsets(static_cast<size_t>(bands.count) + 1, 0);
     SweepStats total;
@@ -591,8 +599,7 @@ void SweepInBands(const LegDescription& leg, float depth, const std::vector<floa
             for (; i < run.to; ++i) *out++ = D3DXVECTOR3(xs[i], run.y, 0);
         }
     };
-    if (pool) pool->Run(bands.count, fillBand);
-    else for (int band = 0; band < bands.count; ++band) fillBand(band);
+    RunBands(runner, bands.count, fillBand);
     if (stats) *stats = total;
 }
 
@@ -603,9 +610,9 @@ void FastSweep(const LegDescription& leg, float depth, const std::vector<float>&
     SweepInBands(leg, depth, grid, nullptr, points, stats);
 }
 
-void FastSweep(const LegDescription& leg, float depth, const std::vector<float>& grid, WorkerPool& pool,
+void FastSweep(const LegDescription& leg, float depth, const std::vector<float>& grid, const BandRunner& runner,
                PointList& points, SweepStats* stats) {
-    SweepInBands(leg, depth, grid, &pool, points, stats);
+    SweepInBands(leg, depth, grid, &runner, points, stats);
 }
 
 void FastSweep(const LegDescription& leg, float depth, PointList& points, SweepStats* stats) {

@@ -7,12 +7,20 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "kinematics/leg_description.h"
 #include "kinematics/point_list.h"
 
-class WorkerPool;
+// How the bands of a slice are shared out: run(count, band) calls band(k)
+// once for every k in [0, count), on up to `threads` threads, in any order,
+// and returns when all have returned. A band writes only what is its own.
+// The model has no threads of its own: the caller lends it some.
+struct BandRunner {
+    int threads = 1;
+    std::function<void(int count, const std::function<void(int)>& band)> run;
+};
 
 // One full solve per grid point, about a million of them: the reference
 // that the fast sweep must reproduce.
@@ -31,8 +39,8 @@ struct SweepStats {
 // the slice's disc of reach.
 void FastSweep(const LegDescription& leg, float depth, const std::vector<float>& grid, PointList& points,
                SweepStats* stats = nullptr);
-// The same list, swept in bands of rows on the pool's threads.
-void FastSweep(const LegDescription& leg, float depth, const std::vector<float>& grid, WorkerPool& pool,
+// The same list, swept in bands of rows on the runner's threads.
+void FastSweep(const LegDescription& leg, float depth, const std::vector<float>& grid, const BandRunner& runner,
                PointList& points, SweepStats* stats = nullptr);
 void FastSweep(const LegDescription& leg, float depth, PointList& points, SweepStats* stats = nullptr);
 void FastSweep(float depth, PointList& points, SweepStats* stats = nullptr);

@@ -1,7 +1,5 @@
 // A fixed set of threads, made once, that share out the pieces of one job
-// at a time: the slice of a depth change is swept, given its margins and
-// plotted in bands of the grid, on every core, without starting a thread
-// per change.
+// at a time on every core, without starting a thread for each job.
 #pragma once
 
 #include <atomic>
@@ -67,6 +65,13 @@ private:
 // out pieces of differing cost, but none under some thousands of items,
 // below which sharing out costs more than it saves.
 void RunInPieces(WorkerPool* pool, size_t count, const std::function<void(size_t from, size_t to)>& piece);
+
+// The pool's run of a job, as a plain function: for a model that lends
+// threads from whoever calls it and knows no pool.
+struct PoolRunner {
+    WorkerPool* pool;
+    void operator()(int pieces, const std::function<void(int)>& piece) const { pool->Run(pieces, piece); }
+};
 
 // The number of threads TAVRIN_THREADS asks for (1 to 64), or 0 when it is
 // unset or not such a number.

@@ -16,7 +16,9 @@
 // core.
 void Leg::ComputeWorkspace() {
     if (workspaceReady) return;
-    FastSweep(description, target.z, GridSamples(description.Reach()), SharedPool(), workspace);
+    WorkerPool& pool = SharedPool();
+    FastSweep(description, target.z, GridSamples(description.Reach()), BandRunner{pool.Threads(), PoolRunner{&pool}},
+              workspace);
     // The target may later go back to the last one that solved, at another
     // depth; the slice's margins are those of its own.
     workspaceDepth = target.z;

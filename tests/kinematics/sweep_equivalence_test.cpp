@@ -62,7 +62,7 @@ void ExpectSameSweep(const LegDescription& leg, float depth) {
     const std::vector<float> grid = GridSamples(leg.Reach());
     for (size_t stale : {size_t{7}, literal.size() + 1000}) {
         PointList banded(stale, D3DXVECTOR3(7, 8, 9));
-        FastSweep(leg, depth, grid, Pool(), banded);
+        FastSweep(leg, depth, grid, BandRunner{Pool().Threads(), PoolRunner{&Pool()}}, banded);
         EXPECT_TRUE(SameBits(literal, banded)) << "in bands, over " << stale << " stale points";
     }
 }

@@ -1,6 +1,7 @@
 # The floors of the project and which may use which; sourced by the include
 # and symbol checks. In platform/, 0 is the headers beside the floors; above
-# it the modules are P (parallel, the pool of threads), K (kinematics), X (text), C (controller), V (volume), F
+# it the modules are P (parallel, the pool of threads), K (kinematics, the model, on
+# nothing but itself), X (text), C (controller), V (volume), F
 # (footpath), L (legfile), R (render), A (app) and T (tools).
 
 # The floor of a project file, by its path; empty for anything else.
@@ -32,7 +33,7 @@ allowed() {
   local a=$1 b=$2
   case $a in
     P|X) [ "$b" = "$a" ] ;;
-    K) case $b in P|K) true ;; *) false ;; esac ;;
+    K) [ "$b" = K ] ;;
     C|V) case $b in P|K|X) true ;; *) [ "$b" = "$a" ] ;; esac ;;
     F) case $b in P|K|X|C|F) true ;; *) false ;; esac ;;
     L) case $b in P|K|X|C|L) true ;; *) false ;; esac ;;
