@@ -1,6 +1,6 @@
 // Pixel geometry of lines and rectangles, matched pixel for pixel against
 // what GDI draws into a memory bitmap. The rules below were measured with the
-// probe in tests/gdiprobe; every case in tests/raster comes from such a run.
+// probe in tests/gdiprobe; every case in tests/platform/raster_test.cpp comes from such a run.
 //
 // Conventions: pixel (x, y) is the unit square whose centre is the integer
 // point (x, y). Each primitive works out, row by row, the interval of covered

@@ -2,7 +2,7 @@
 // fits the pen, in the pen's and brush's colours, clipped to the bitmap, and
 // move the current position; single pixels; BitBlt with its clipping and
 // format conversions. The line and rectangle geometry itself is checked
-// against GDI in tests/raster.
+// against GDI in raster_test.cpp.
 #include <future>
 #include <set>
 #include <thread>

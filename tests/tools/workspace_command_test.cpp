@@ -15,7 +15,7 @@
 
 #include "kinematics/grid.h"
 #include "kinematics/sweep.h"
-#include "test_legs.h"
+#include "tests/volume/test_legs.h"
 #include "volume/margin.h"
 #include "volume/margin_ramp.h"
 
@@ -137,7 +137,7 @@ std::string WithoutColour(const std::string& vertex) {
 // Reads the cloud with NumPy: its count and its first and last vertex.
 std::string ReadBack(const char* format, const std::string& path) {
     ToolRun r = RunShell(std::string("'") + TAVRIN_SYSTEM_PYTHON + "' '" + TAVRIN_SOURCE_DIR +
-                         "/tests/volume/read_cloud.py' " + format + " '" + path + "'");
+                         "/tests/tools/read_cloud.py' " + format + " '" + path + "'");
     EXPECT_EQ(0, r.status) << r.err;
     return r.out;
 }
@@ -205,7 +205,7 @@ TEST(WorkspaceCommandTest, ViewersReadTheMarginAndTheAxesAsAsked) {
         ToolRun r = RunTool(kExampleLeg + "workspace --format ply --margin --step 3" + option + " >'" + path + "'");
         ASSERT_EQ(0, r.status) << r.err;
         ToolRun read = RunShell(std::string("'") + TAVRIN_SYSTEM_PYTHON + "' '" + TAVRIN_SOURCE_DIR +
-                                "/tests/volume/read_with_meshio.py' '" + path + "'");
+                                "/tests/tools/read_with_meshio.py' '" + path + "'");
         ASSERT_EQ(0, read.status) << read.err;
         EXPECT_EQ(std::to_string(literal.points) + "\nscalar_margin red green blue\n" +
                       Turned(WithoutColour(literal.first), up) + "\n" + Turned(WithoutColour(literal.last), up) + "\n",

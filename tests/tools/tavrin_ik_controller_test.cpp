@@ -19,7 +19,7 @@
 #include "tests/support/tool_run.h"
 
 #include "fake_controller.h"
-#include "test_moves.h"
+#include "tests/controller/test_moves.h"
 
 namespace {
 
