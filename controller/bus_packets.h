@@ -1,6 +1,9 @@
 // Serial bus servos' packets: pure functions from ids and positions to the
 // bytes on the wire, and a reader that finds the servos' replies in what
-// comes back, as each maker's manual gives them.
+// comes back, as each maker's manual gives them. Each protocol's bytes are
+// made in one place, its dialect (bus_dialect.h); the functions of the
+// three protocols below are the dialects' own, named for the tests and the
+// fake servos.
 //   lx16a       55 55 ID LEN CMD PARAMS... SUM        (Hiwonder/LewanSoul)
 //   dynamixel2  FF FF FD 00 ID LEN_L LEN_H INST PARAMS... CRC_L CRC_H
 //                                                     (ROBOTIS Protocol 2.0)
@@ -13,16 +16,7 @@
 #include <string>
 #include <vector>
 
-enum class BusProtocol { Lx16a, Dynamixel2, Sts };
-
-// One servo's goal in its own position units.
-struct ServoGoal {
-    int id;
-    int position;
-};
-
-// The broadcast id of every protocol: all servos act, none answers.
-constexpr int kBroadcastId = 0xFE;
+#include "controller/bus_dialect.h"
 
 // ---------------------------------------------------------------------------
 // LX-16A: the checksum is the low byte of ~(ID + LEN + CMD + params), LEN
@@ -85,19 +79,6 @@ std::string BusPositionRead(BusProtocol protocol, int id);
 std::string BusTorqueAll(BusProtocol protocol, const std::vector<int>& ids, bool on);
 std::string BusPing(BusProtocol protocol, int id);
 
-// ---------------------------------------------------------------------------
-// Replies
-// ---------------------------------------------------------------------------
-
-// A servo's answer: its id, its error byte (0 for the lx16a, which has
-// none) and its parameters, unstuffed.
-struct BusReply {
-    int id = 0;
-    int instruction = 0;  // lx16a: the command; dynamixel2: 0x55 for a status
-    int error = 0;
-    std::string params;
-};
-
 // Finds replies in the bytes that come back. A half-duplex adapter hands
 // back what was sent before the answer: the reader is told each request
 // and skips its echo by what it is, byte for byte, never by a count; a
@@ -108,7 +89,7 @@ struct BusReply {
 // first.
 class BusReader {
 public:
-    explicit BusReader(BusProtocol protocol) : protocol_(protocol) {}
+    explicit BusReader(BusProtocol protocol) : dialect_(&DialectOf(protocol)) {}
 
     // A request went out: its echo, should it come, is not an answer. It
     // comes after the echoes of those sent before it that have not come.
@@ -135,7 +116,7 @@ private:
     static constexpr size_t kRecentRequests = 4;
     bool Decode(size_t length, BusReply& reply);
 
-    BusProtocol protocol_;
+    const BusDialect* dialect_;
     std::string buffer_;
     size_t front_ = 0;  // where in buffer_ what is not yet read starts
     std::string echo_;  // what of the requests sent has not come back yet
