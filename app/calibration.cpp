@@ -55,7 +55,7 @@ void SendPulse(AppState& state) {
 
 std::string Degrees(int angle) { return std::to_string(angle) + "\xb0"; }
 
-std::string Units(const AppState& state) { return Bus(state) ? " units" : " \xb5s"; }
+std::string Units(const AppState& state) { return UnitAfterValue(state.controller->protocol); }
 
 // "[550, 2350] us", the fit's numbers at 0 and 180 servo degrees.
 std::string FitText(const AppState& state, const ServoSetting& fit) {

@@ -102,10 +102,10 @@ void DrawReadout(HWND window) {
     // While calibrating, the selected joint's row is its servo's pulse, in
     // microseconds or the bus servo's own position units.
     if (calibrating) angles[app.calibration.joint] = app.calibration.pulse;
-    const char* unit = calibrating && IsBusProtocol(app.controller->protocol) ? " units" : " \xb5s";
+    const std::string unit = calibrating ? UnitAfterValue(app.controller->protocol) : std::string();
     for (int i = 0; i < kJointCount; ++i) {
         const bool pulse = calibrating && i == app.calibration.joint;
-        const int x = DrawReadoutNumber(ptDiff.x, kAngleRows[i], angles[i], pulse ? unit : "");
+        const int x = DrawReadoutNumber(ptDiff.x, kAngleRows[i], angles[i], pulse ? unit.c_str() : "");
         DrawAngleLabel(x, kAngleRows[i], static_cast<Joint>(i));
     }
 }

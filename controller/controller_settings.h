@@ -1,8 +1,6 @@
 // Where the leg's servo controller is and how it is spoken to, as the leg
-// file's [controller] section gives it, and the limits of each protocol.
-// ssc32 and maestro are PWM boards with channels and pulse widths; lx16a,
-// dynamixel2 and sts are serial bus servos with ids and their own position
-// units, which also answer with where they stand.
+// file's [controller] section gives it, and the protocols' facts as the
+// rest of the tool asks for them (all read off protocol_traits.h).
 #pragma once
 
 #include <optional>
@@ -10,8 +8,7 @@
 #include <vector>
 
 #include "controller/bus_packets.h"
-
-enum class Protocol { Ssc32, Maestro, Lx16a, Dynamixel2, Sts };
+#include "controller/protocol_traits.h"
 
 struct ControllerSettings {
     Protocol protocol = Protocol::Ssc32;
@@ -32,7 +29,8 @@ bool ProtocolNamed(const std::string& name, Protocol& protocol);
 std::string ProtocolNames();
 
 bool IsBusProtocol(Protocol protocol);
-// The packets' protocol of a bus protocol.
+// The packets' protocol of a bus protocol. A PWM board has none: asking
+// for one is a fault of the caller, and throws.
 BusProtocol BusProtocolOf(Protocol protocol);
 
 // The baud rates a port may be opened at for the protocol, lowest first:
@@ -53,21 +51,14 @@ constexpr int kMaxMaestroDevice = 127;
 // protocol's broadcast; DYNAMIXEL also keeps 253, a byte of its header).
 int MaxChannel(Protocol protocol);
 
-// What the controller takes for a servo: the SSC-32's documented pulses of
-// 500..2500 us; the Maestro's targets, 14 bits of quarter microseconds, of
-// which 4 * 4095 is the last whole microsecond; a bus servo's positions in
-// its own units (lx16a 0..1000 over 240 degrees, the others 0..4095 over a
-// turn).
-struct PulseLimits {
-    int min;
-    int max;
-};
+// What the controller takes for a servo.
 PulseLimits PulseLimitsOf(Protocol protocol);
 
-// A bus servo's positions at 0 and 180 servo degrees when the leg file
-// gives none: 90 degrees at the middle of its range.
+// The positions at 0 and 180 servo degrees when the leg file gives none.
 PulseLimits DefaultPositions(Protocol protocol);
 
 // "channel" or "id", and "pulse" or "position", as the leg file calls them.
 const char* AddressKey(Protocol protocol);
 const char* UnitsKey(Protocol protocol);
+// " \xb5s" or " units": a value's unit after its number, in the window.
+std::string UnitAfterValue(Protocol protocol);

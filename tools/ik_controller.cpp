@@ -220,10 +220,8 @@ int Jog(const LegSetup& setup, const ControllerSettings& settings, char** args) 
     // turned on the same way: a Write would be answered with a status, and
     // on the one wire the torque packet sent behind it would meet that
     // answer, so that neither arrived.
-    const BusProtocol protocol = BusProtocolOf(settings.protocol);
-    const std::string command = bus ? BusGoals(protocol, {{*servo->channel, us}}, settings.moveMs) +
-                                          BusTorqueAll(protocol, {*servo->channel}, true)
-                                    : PulsesCommand(settings, {{*servo->channel, us}});
+    std::string command = PulsesCommand(settings, {{*servo->channel, us}});
+    if (bus) command += BusTorqueAll(BusProtocolOf(settings.protocol), {*servo->channel}, true);
     SerialPort port;
     std::string error;
     if (!port.Open(settings.port, settings.baud, error)) return Refuse(error);
