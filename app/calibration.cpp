@@ -19,7 +19,7 @@ const std::optional<ServoSetting>& ServoOf(const AppState& state, Joint joint) {
 
 bool Channelled(const AppState& state, Joint joint) {
     const auto& servo = ServoOf(state, joint);
-    return servo && servo->channel;
+    return Driven(servo);
 }
 
 JointRange RangeOf(const AppState& state) {
@@ -48,7 +48,7 @@ void SendPulse(AppState& state) {
     // For bus servos: the lx16a's move of one servo, for the others a Sync
     // Write to that one servo, which no servo answers (a Write's status
     // reply would meet the next read on the wire).
-    std::string command = PulsesCommand(*state.controller, {{*ServoOf(state, c.joint)->channel, c.pulse}});
+    std::string command = PulsesCommand(*state.controller, {{*ServoOf(state, c.joint)->address, c.pulse}});
     state.lastCommand = command;
     SubmitCommand(state, std::move(command));
 }
@@ -59,7 +59,7 @@ std::string Units(const AppState& state) { return UnitAfterValue(state.controlle
 
 // "[550, 2350] us", the fit's numbers at 0 and 180 servo degrees.
 std::string FitText(const AppState& state, const ServoSetting& fit) {
-    return "[" + std::to_string(fit.pulseAtZero) + ", " + std::to_string(fit.pulseAtFull) + "]" + Units(state) +
+    return "[" + std::to_string(fit.valueAtZero) + ", " + std::to_string(fit.valueAtFull) + "]" + Units(state) +
            (fit.invert ? " inverted" : "");
 }
 
@@ -94,7 +94,7 @@ void Prompt(AppState& state) {
 
 // The pulse the drawn pose gives the joint now, where the jog starts.
 int PulseOfDrawnPose(const AppState& state, Joint joint) {
-    return ServoFor(*ServoOf(state, joint), JointDegrees(state.leg->solved)[joint]).microseconds;
+    return ServoFor(*ServoOf(state, joint), JointDegrees(state.leg->solved)[joint]).value;
 }
 
 void Select(AppState& state, Joint joint) {
@@ -157,7 +157,7 @@ void Mark(AppState& state) {
     c.narrowed = range.min != before.min || range.max != before.max;
     if (c.narrowed) c.range = range;
     // The middle of the range with the new numbers, to see it match.
-    c.pulse = ServoFor(fitted, (range.min + range.max) / 2).microseconds;
+    c.pulse = ServoFor(fitted, (range.min + range.max) / 2).value;
     SendPulse(state);
     Prompt(state);
 }

@@ -9,7 +9,7 @@ bool OpenController(AppState& state, std::string& error) {
     if (IsBusProtocol(state.controller->protocol)) {
         std::array<std::optional<int>, kJointCount> ids{};
         for (int j = 0; j < kJointCount; ++j) {
-            if (state.legDescription.servos[j]) ids[j] = state.legDescription.servos[j]->channel;
+            if (state.legDescription.servos[j]) ids[j] = state.legDescription.servos[j]->address;
         }
         state.bus = std::make_unique<BusLink>();
         if (state.bus->Open(*state.controller, ids, error)) return true;

@@ -84,12 +84,12 @@ void ToggleTorque(AppState& state) {
     } else {
         state.teaching = false;
         const PulseLimits limits = PulseLimitsOf(state.controller->protocol);
-        std::vector<ChannelPulse> hold;
+        std::vector<ServoValue> hold;
         for (int j = 0; j < kJointCount; ++j) {
             const ServoReading& reading = state.bus->Readings()[j];
             const std::optional<ServoSetting>& servo = state.leg->description.servos[j];
-            if (servo && servo->channel && reading.answered) {
-                hold.push_back({*servo->channel, std::clamp(reading.position, limits.min, limits.max)});
+            if (Driven(servo) && reading.answered) {
+                hold.push_back({*servo->address, std::clamp(reading.position, limits.min, limits.max)});
             }
         }
         state.bus->SetTorque(true, hold.empty() ? std::string() : PulsesCommand(*state.controller, hold));

@@ -43,7 +43,7 @@ void BM_PoseToPort(benchmark::State& state) {
         LegDescription leg;
         for (int j = 0; j < kJointCount; ++j) {
             leg.servos[j] = ServoSetting{};
-            leg.servos[j]->channel = j;
+            leg.servos[j]->address = j;
         }
         LegPose pose;
         pose.yawDeg = 90;

@@ -27,8 +27,8 @@ LegDescription ExampleLeg() {
     hip.invert = true;
     ServoSetting knee;
     knee.offset = -10;
-    knee.pulseAtZero = 1000;
-    knee.pulseAtFull = 2000;
+    knee.valueAtZero = 1000;
+    knee.valueAtFull = 2000;
     leg.servos[kHipJoint] = hip;
     leg.servos[kKneeJoint] = knee;
     return leg;

@@ -19,31 +19,31 @@ void AppendByte(std::string& bytes, int value) {
 
 }  // namespace
 
-std::vector<ChannelPulse> ChannelPulses(const LegDescription& leg, const LegPose& pose) {
+std::vector<ServoValue> ChannelPulses(const LegDescription& leg, const LegPose& pose) {
     const std::array<int, kJointCount> angles = JointDegrees(pose);
-    std::vector<ChannelPulse> pulses;
+    std::vector<ServoValue> pulses;
     for (int j = 0; j < kJointCount; ++j) {
         const std::optional<ServoSetting>& servo = leg.servos[j];
-        if (!servo || !servo->channel) continue;
-        pulses.push_back({*servo->channel, ServoFor(*servo, angles[j]).microseconds});
+        if (!Driven(servo)) continue;
+        pulses.push_back({*servo->address, ServoFor(*servo, angles[j]).value});
     }
     return pulses;
 }
 
-std::string Ssc32GroupMove(const std::vector<ChannelPulse>& pulses, int moveMs) {
+std::string Ssc32GroupMove(const std::vector<ServoValue>& pulses, int moveMs) {
     std::string text;
-    for (const ChannelPulse& pulse : pulses) {
-        text += "#" + std::to_string(pulse.channel) + "P" + std::to_string(pulse.microseconds);
+    for (const ServoValue& pulse : pulses) {
+        text += "#" + std::to_string(pulse.address) + "P" + std::to_string(pulse.value);
     }
     if (moveMs > 0) text += "T" + std::to_string(moveMs);
     return text + "\r";
 }
 
-std::string MaestroSetTargets(const std::vector<ChannelPulse>& pulses, std::optional<int> device) {
+std::string MaestroSetTargets(const std::vector<ServoValue>& pulses, std::optional<int> device) {
     std::string bytes;
-    for (const ChannelPulse& pulse : pulses) {
+    for (const ServoValue& pulse : pulses) {
         // The target travels as two 7-bit halves of quarter microseconds.
-        const int quarters = 4 * pulse.microseconds;
+        const int quarters = 4 * pulse.value;
         if (device) {
             AppendByte(bytes, kPololuStart);
             AppendByte(bytes, *device);
@@ -51,18 +51,18 @@ std::string MaestroSetTargets(const std::vector<ChannelPulse>& pulses, std::opti
         } else {
             AppendByte(bytes, kCompactSetTarget);
         }
-        AppendByte(bytes, pulse.channel);
+        AppendByte(bytes, pulse.address);
         AppendByte(bytes, quarters & 0x7F);
         AppendByte(bytes, (quarters >> 7) & 0x7F);
     }
     return bytes;
 }
 
-std::string PulsesCommand(const ControllerSettings& settings, const std::vector<ChannelPulse>& pulses) {
+std::string PulsesCommand(const ControllerSettings& settings, const std::vector<ServoValue>& pulses) {
     if (settings.protocol == Protocol::Ssc32) return Ssc32GroupMove(pulses, settings.moveMs);
     if (settings.protocol == Protocol::Maestro) return MaestroSetTargets(pulses, settings.device);
     std::vector<ServoGoal> goals;
-    for (const ChannelPulse& pulse : pulses) goals.push_back({pulse.channel, pulse.microseconds});
+    for (const ServoValue& pulse : pulses) goals.push_back({pulse.address, pulse.value});
     return BusGoals(BusProtocolOf(settings.protocol), goals, settings.moveMs);
 }
 

@@ -9,30 +9,31 @@
 #include "kinematics/ik_solver.h"
 #include "kinematics/leg_description.h"
 
-// What one servo is sent: a board's channel and pulse width in
-// microseconds, or a bus servo's id and position in its own units.
-struct ChannelPulse {
-    int channel = 0;
-    int microseconds = 0;
+// What one servo is sent: to an address (a board's channel, or a bus
+// servo's id) a value (a pulse width in microseconds, or a bus servo's
+// position in its own units; the protocol's table names the unit).
+struct ServoValue {
+    int address = 0;
+    int value = 0;
 };
 
 // The joints whose servo has a channel or id, yaw, hip and knee in that order,
 // with the pulse width ServoFor gives for the pose's angle. The pose must be
 // a solved one.
-std::vector<ChannelPulse> ChannelPulses(const LegDescription& leg, const LegPose& pose);
+std::vector<ServoValue> ChannelPulses(const LegDescription& leg, const LegPose& pose);
 
 // One SSC-32 group move: "#<channel>P<us>" for each pulse, "T<moveMs>" when
 // moveMs > 0, then a carriage return: "#0P1500#1P1833T100\r".
-std::string Ssc32GroupMove(const std::vector<ChannelPulse>& pulses, int moveMs);
+std::string Ssc32GroupMove(const std::vector<ServoValue>& pulses, int moveMs);
 
 // The Maestro's Set Target for each pulse, in quarter microseconds: the
 // compact protocol's 0x84 without a device number, the Pololu protocol's
 // 0xAA, device, 0x04 with one.
-std::string MaestroSetTargets(const std::vector<ChannelPulse>& pulses, std::optional<int> device);
+std::string MaestroSetTargets(const std::vector<ServoValue>& pulses, std::optional<int> device);
 
 // These channels' pulses in the settings' protocol, as one command: for
 // bus servos, these ids' positions.
-std::string PulsesCommand(const ControllerSettings& settings, const std::vector<ChannelPulse>& pulses);
+std::string PulsesCommand(const ControllerSettings& settings, const std::vector<ServoValue>& pulses);
 
 // The pose's command in the settings' protocol.
 std::string CommandFor(const ControllerSettings& settings, const LegDescription& leg, const LegPose& pose);

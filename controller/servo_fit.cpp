@@ -32,8 +32,8 @@ int64_t CeilRatio(int64_t num, int64_t den) { return -FloorRatio(-num, den); }
 void AngleOfPulse(const ServoSetting& servo, int pulse, int64_t& num, int64_t& den) {
     // pulse = p0 + (p1 - p0) * d / 180 with d the servo degrees, and d = A
     // or d = 180 - A when inverted (offset 0).
-    const int64_t span = static_cast<int64_t>(servo.pulseAtFull) - servo.pulseAtZero;
-    const int64_t degreesNum = 180 * (static_cast<int64_t>(pulse) - servo.pulseAtZero);
+    const int64_t span = static_cast<int64_t>(servo.valueAtFull) - servo.valueAtZero;
+    const int64_t degreesNum = 180 * (static_cast<int64_t>(pulse) - servo.valueAtZero);
     num = servo.invert ? 180 * span - degreesNum : degreesNum;
     den = span;
 }
@@ -78,8 +78,8 @@ bool FitServo(CalibrationMark a, CalibrationMark b, ServoSetting& fitted, std::s
     ServoSetting servo = fitted;
     servo.invert = !rising;
     servo.offset = 0;
-    servo.pulseAtZero = static_cast<int>(p0);
-    servo.pulseAtFull = static_cast<int>(p1);
+    servo.valueAtZero = static_cast<int>(p0);
+    servo.valueAtFull = static_cast<int>(p1);
     fitted = servo;
     return true;
 }
@@ -87,7 +87,7 @@ bool FitServo(CalibrationMark a, CalibrationMark b, ServoSetting& fitted, std::s
 bool RangeTheControllerTakes(const ServoSetting& fitted, const PulseLimits& limits, JointRange& range,
                              std::string& error, const FitUnits& units) {
     auto sendable = [&](int angle) {
-        const int pulse = ServoFor(fitted, angle).microseconds;
+        const int pulse = ServoFor(fitted, angle).value;
         return pulse >= limits.min && pulse <= limits.max;
     };
     if (sendable(range.min) && sendable(range.max)) return true;

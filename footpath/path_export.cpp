@@ -79,7 +79,7 @@ bool ExportPathCsv(const std::string& pathFile, int stepMs, const LegDescription
         for (int j = 0; j < kJointCount; ++j) {
             if (!leg.servos[j]) continue;
             out.Append(',');
-            if (sample.posed) out.AppendInt(ServoFor(*leg.servos[j], JointAngle(sample.pose, j)).microseconds);
+            if (sample.posed) out.AppendInt(ServoFor(*leg.servos[j], JointAngle(sample.pose, j)).value);
         }
         out.Append('\n');
     });
@@ -100,7 +100,7 @@ bool ExportPathHeader(const HeaderSources& sources, int stepMs, const LegDescrip
     for (const auto& servo : leg.servos) {
         if (!servo) continue;
         ++servoCount;
-        widePulses = widePulses || servo->pulseAtZero > 0xFFFF || servo->pulseAtFull > 0xFFFF;
+        widePulses = widePulses || servo->valueAtZero > 0xFFFF || servo->valueAtFull > 0xFFFF;
     }
     const char* pulseType = widePulses ? "uint32_t" : "uint16_t";
 
@@ -152,7 +152,7 @@ bool ExportPathHeader(const HeaderSources& sources, int stepMs, const LegDescrip
                 if (!leg.servos[j]) continue;
                 out.Append(separator);
                 separator = ",";
-                out.AppendInt(found ? ServoFor(*leg.servos[j], angle(sample, j)).microseconds : 0);
+                out.AppendInt(found ? ServoFor(*leg.servos[j], angle(sample, j)).value : 0);
             }
             out.Append("},\n", 3);
         });
@@ -199,7 +199,7 @@ bool ExportPathHeader(const HeaderSources& sources, int stepMs, const LegDescrip
 
 bool HasChannels(const LegDescription& leg) {
     for (const auto& servo : leg.servos) {
-        if (servo && servo->channel) return true;
+        if (Driven(servo)) return true;
     }
     return false;
 }

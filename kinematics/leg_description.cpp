@@ -32,7 +32,7 @@ JointPositions PositionsAt(const LegDescription& leg, const std::array<double, k
 }
 
 double ServoDegreesAt(const ServoSetting& servo, double units) {
-    return (units - servo.pulseAtZero) * 180.0 / (servo.pulseAtFull - servo.pulseAtZero);
+    return (units - servo.valueAtZero) * 180.0 / (servo.valueAtFull - servo.valueAtZero);
 }
 
 double JointAngleAt(const ServoSetting& servo, double servoDegrees) {
@@ -76,9 +76,9 @@ int64_t DivideBy180Rounded(int64_t n) {
 ServoCommand ServoFor(const ServoSetting& servo, int angle) {
     ServoCommand command;
     command.degrees = ServoDegrees(servo, angle);
-    int64_t span = static_cast<int64_t>(servo.pulseAtFull) - servo.pulseAtZero;
-    int64_t total = static_cast<int64_t>(servo.pulseAtZero) * 180 + span * command.degrees;
-    command.microseconds = static_cast<int>(DivideBy180Rounded(total));
+    int64_t span = static_cast<int64_t>(servo.valueAtFull) - servo.valueAtZero;
+    int64_t total = static_cast<int64_t>(servo.valueAtZero) * 180 + span * command.degrees;
+    command.value = static_cast<int>(DivideBy180Rounded(total));
     return command;
 }
 

@@ -25,19 +25,23 @@ std::array<int, kJointCount> JointDegrees(const LegPose& pose);
 struct ServoSetting {
     bool invert = false;
     int offset = 0;           // whole degrees, added after inverting
-    // Microseconds at 0 and 180 servo degrees; for a bus servo, its own
-    // position units there.
-    int pulseAtZero = 500;
-    int pulseAtFull = 2500;
-    // The controller channel, or the bus servo's id, that drives it; none,
-    // nothing sent.
-    std::optional<int> channel;
+    // The values sent at 0 and 180 servo degrees: microseconds, or for a
+    // bus servo its own position units.
+    int valueAtZero = 500;
+    int valueAtFull = 2500;
+    // Where it is sent: the controller's channel, or the bus servo's id;
+    // none, nothing sent.
+    std::optional<int> address;
 };
+
+// Whether a joint's servo is driven: there is one, with somewhere to send
+// its values.
+inline bool Driven(const std::optional<ServoSetting>& servo) { return servo && servo->address; }
 
 // What one servo is sent for one solved angle.
 struct ServoCommand {
     int degrees = 0;
-    int microseconds = 0;
+    int value = 0;  // microseconds, or a bus servo's position
 };
 
 // (invert ? 180 - angle : angle) + offset, and the pulse width

@@ -197,7 +197,7 @@ private:
                     int number = 0;
                     WholeNumber(value, full, 0, field == "id" ? MaxChannel(Protocol::Lx16a) : MaxChannel(Protocol::Ssc32),
                                 number);
-                    servo.channel = number;
+                    servo.address = number;
                     address_[j] = {LineOf(value), field};
                 }
             } else {
@@ -230,8 +230,8 @@ private:
                              (pulse ? "pulse" : "position"));
             return;
         }
-        servo.pulseAtZero = static_cast<int>(p0);
-        servo.pulseAtFull = static_cast<int>(p1);
+        servo.valueAtZero = static_cast<int>(p0);
+        servo.valueAtFull = static_cast<int>(p1);
     }
 
     static Joint JointOf(const std::string& servoName) {
@@ -326,12 +326,12 @@ private:
                 CheckKeys(static_cast<Joint>(j), controller->protocol, *servo);
                 if (refusal_) return;
             }
-            if (!servo->channel) continue;
+            if (!servo->address) continue;
             anyChannel = true;
-            const int channel = *servo->channel;
+            const int channel = *servo->address;
             const std::string key = address_[j].key;
             for (int k = 0; k < j; ++k) {
-                if (leg_.servos[k] && leg_.servos[k]->channel == channel) {
+                if (leg_.servos[k] && leg_.servos[k]->address == channel) {
                     return Refuse(address_[j].line, "servo." + name + "." + key + " " + std::to_string(channel) +
                                                         " is servo." + JointName(static_cast<Joint>(k)) + "'s " + key +
                                                         " already");
@@ -347,8 +347,8 @@ private:
             // ServoFor is monotonic in the angle: the range's ends give
             // the extreme pulses.
             const JointRange& range = leg_.ranges[j];
-            int a = ServoFor(*servo, range.min).microseconds;
-            int b = ServoFor(*servo, range.max).microseconds;
+            int a = ServoFor(*servo, range.min).value;
+            int b = ServoFor(*servo, range.max).value;
             const PulseLimits limits = PulseLimitsOf(controller->protocol);
             if (std::min(a, b) < limits.min || std::max(a, b) > limits.max) {
                 const bool bus = IsBusProtocol(controller->protocol);
@@ -382,8 +382,8 @@ private:
         }
         if (bus && !units_[j].line) {
             const PulseLimits positions = DefaultPositions(protocol);
-            servo.pulseAtZero = positions.min;
-            servo.pulseAtFull = positions.max;
+            servo.valueAtZero = positions.min;
+            servo.valueAtFull = positions.max;
         }
     }
 

@@ -180,7 +180,7 @@ size_t ValueEnd(const std::string& text, size_t at, size_t end) {
 }
 
 std::string PulseText(const ServoSetting& s) {
-    return "[" + std::to_string(s.pulseAtZero) + ", " + std::to_string(s.pulseAtFull) + "]";
+    return "[" + std::to_string(s.valueAtZero) + ", " + std::to_string(s.valueAtFull) + "]";
 }
 
 // The TOML a text reads as, or false.
@@ -229,7 +229,7 @@ std::vector<LegFileChange> CalibrationChanges(const LegDescription& before, Join
     const ServoSetting old = before.servos[joint] ? *before.servos[joint] : ServoSetting{};
     const bool hadServo = before.servos[joint].has_value();
     std::vector<LegFileChange> changes;
-    if (!hadServo || old.pulseAtZero != fitted.pulseAtZero || old.pulseAtFull != fitted.pulseAtFull) {
+    if (!hadServo || old.valueAtZero != fitted.valueAtZero || old.valueAtFull != fitted.valueAtFull) {
         changes.push_back({"servo." + name, unitsKey, PulseText(fitted)});
     }
     if (!hadServo || old.invert != fitted.invert) {

@@ -66,8 +66,8 @@ int BusRead(const LegSetup& setup, const ControllerSettings& settings) {
         int position = 0;
         // A reply that says the read failed ends the wait as well, and
         // gives no position.
-        const bool got = servo && servo->channel &&
-                         Exchange(port, protocol, BusPositionRead(protocol, *servo->channel), *servo->channel,
+        const bool got = Driven(servo) &&
+                         Exchange(port, protocol, BusPositionRead(protocol, *servo->address), *servo->address,
                                   [&](const BusReply& r) {
                                       return ReplyPosition(protocol, r, position) ||
                                              !ReplyFailure(protocol, r).empty();
@@ -77,7 +77,7 @@ int BusRead(const LegSetup& setup, const ControllerSettings& settings) {
         const std::string failure = got ? ReplyFailure(protocol, reply) : std::string();
         if (!failure.empty()) {
             std::fprintf(stderr, "tavrin-ik: the %s's servo (id %d) answered %s: no position\n",
-                         JointName(static_cast<Joint>(j)), *servo->channel, failure.c_str());
+                         JointName(static_cast<Joint>(j)), *servo->address, failure.c_str());
         }
         if (!got || !failure.empty()) {
             every = false;
@@ -87,7 +87,7 @@ int BusRead(const LegSetup& setup, const ControllerSettings& settings) {
         ++answered;
         const double servoDegrees = ServoDegreesAt(*servo, position);
         degrees[j] = JointAngleAt(*servo, servoDegrees);
-        line += "{\"id\":" + std::to_string(*servo->channel) + ",\"position\":" + std::to_string(position) +
+        line += "{\"id\":" + std::to_string(*servo->address) + ",\"position\":" + std::to_string(position) +
                 ",\"servoDeg\":" + DoubleText(servoDegrees) + ",\"deg\":" + DoubleText(degrees[j]) + "}";
     }
     line += ",\"foot\":";
@@ -127,8 +127,8 @@ bool PingLeg(const LegSetup& setup, const ControllerSettings& settings, SerialPo
     std::string answering, silent;
     for (int j = 0; j < kJointCount; ++j) {
         const std::optional<ServoSetting>& servo = setup.leg.servos[j];
-        if (!servo || !servo->channel) continue;
-        const int id = *servo->channel;
+        if (!Driven(servo)) continue;
+        const int id = *servo->address;
         BusReply reply;
         const bool got = Exchange(port, protocol, BusPing(protocol, id), id,
                                   [&](const BusReply& r) { return ReplyAnswersPing(protocol, r); }, reply, error);
@@ -149,8 +149,8 @@ std::string LegIds(const LegSetup& setup) {
     std::string ids;
     for (int j = 0; j < kJointCount; ++j) {
         const std::optional<ServoSetting>& servo = setup.leg.servos[j];
-        if (!servo || !servo->channel) continue;
-        ids += std::string(ids.empty() ? "" : ", ") + std::to_string(*servo->channel);
+        if (!Driven(servo)) continue;
+        ids += std::string(ids.empty() ? "" : ", ") + std::to_string(*servo->address);
     }
     return ids;
 }

@@ -93,8 +93,8 @@ int RunCalibrate(const LegSetup& setup, const char* legFile, int count, char** a
         std::fprintf(stderr, "tavrin-ik: the %s's range is narrowed to %d..%d: the controller takes %s %d..%d%s\n",
                      name.c_str(), range.min, range.max, units.many, limits.min, limits.max, units.unit);
     }
-    std::printf("[servo.%s]\n%s = [%d, %d]\ninvert = %s\noffset = %d\n", name.c_str(), unitsKey, fitted.pulseAtZero,
-                fitted.pulseAtFull, fitted.invert ? "true" : "false", fitted.offset);
+    std::printf("[servo.%s]\n%s = [%d, %d]\ninvert = %s\noffset = %d\n", name.c_str(), unitsKey, fitted.valueAtZero,
+                fitted.valueAtFull, fitted.invert ? "true" : "false", fitted.offset);
     const bool newRange = haveStops || narrowed;
     if (newRange) std::printf("[%s]\nmin = %d\nmax = %d\n", name.c_str(), range.min, range.max);
     if (!write) return 0;

@@ -132,7 +132,7 @@ int Send(const LegSetup& setup, const ControllerSettings& settings, char** xyz) 
         // After the goals, the torque on: a DYNAMIXEL starts without it.
         std::vector<int> ids;
         for (const std::optional<ServoSetting>& servo : setup.leg.servos) {
-            if (servo && servo->channel) ids.push_back(*servo->channel);
+            if (Driven(servo)) ids.push_back(*servo->address);
         }
         command += BusTorqueAll(BusProtocolOf(settings.protocol), ids, true);
     }
@@ -201,7 +201,7 @@ int Jog(const LegSetup& setup, const ControllerSettings& settings, char** args) 
     Joint joint = kYawJoint;
     if (!JointNamed(args[0], joint)) return Refuse("jog takes yaw, hip or knee, not " + Quote(args[0]));
     const std::optional<ServoSetting>& servo = setup.leg.servos[joint];
-    if (!servo || !servo->channel) {
+    if (!Driven(servo)) {
         return Refuse(std::string("jog ") + args[0] + ": [servo." + args[0] + "] has no " +
                       AddressKey(settings.protocol) + " to send to");
     }
@@ -220,8 +220,8 @@ int Jog(const LegSetup& setup, const ControllerSettings& settings, char** args) 
     // turned on the same way: a Write would be answered with a status, and
     // on the one wire the torque packet sent behind it would meet that
     // answer, so that neither arrived.
-    std::string command = PulsesCommand(settings, {{*servo->channel, us}});
-    if (bus) command += BusTorqueAll(BusProtocolOf(settings.protocol), {*servo->channel}, true);
+    std::string command = PulsesCommand(settings, {{*servo->address, us}});
+    if (bus) command += BusTorqueAll(BusProtocolOf(settings.protocol), {*servo->address}, true);
     SerialPort port;
     std::string error;
     if (!port.Open(settings.port, settings.baud, error)) return Refuse(error);

@@ -317,17 +317,17 @@ TEST_F(BusWindow, CalibratingABusServoJogsItsPositionAndWritesPosition) {
     Press(VK_UP, 38);
     Press(VK_RETURN);  // 135 degrees at 690: 380 units over 90 degrees
     ASSERT_TRUE(app.calibration.fitted) << Title();
-    EXPECT_EQ(120, app.calibration.fitted->pulseAtZero);
-    EXPECT_EQ(880, app.calibration.fitted->pulseAtFull);
+    EXPECT_EQ(120, app.calibration.fitted->valueAtZero);
+    EXPECT_EQ(880, app.calibration.fitted->valueAtFull);
     Press(VK_RETURN);
     Press('S');
     EXPECT_NE(std::string::npos, Title().find("calibration of the hip saved to " + legFile)) << Title();
     LegSetup saved;
     std::string error;
     ASSERT_TRUE(ReadLegFile(legFile, saved, error)) << error;
-    EXPECT_EQ(120, saved.leg.servos[kHipJoint]->pulseAtZero);
-    EXPECT_EQ(880, saved.leg.servos[kHipJoint]->pulseAtFull);
-    EXPECT_EQ(std::optional<int>(2), saved.leg.servos[kHipJoint]->channel);
+    EXPECT_EQ(120, saved.leg.servos[kHipJoint]->valueAtZero);
+    EXPECT_EQ(880, saved.leg.servos[kHipJoint]->valueAtFull);
+    EXPECT_EQ(std::optional<int>(2), saved.leg.servos[kHipJoint]->address);
     Press('C');
     EXPECT_FALSE(app.calibration.active);
 }

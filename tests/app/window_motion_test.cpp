@@ -200,8 +200,8 @@ TEST_F(ControllerWindow, CalibratingAJointFromTheWindowWritesItsNumbers) {
     Press(VK_UP, 90);
     Press(VK_RETURN);  // 135 degrees at 1900 us: 10 us a degree
     ASSERT_TRUE(app.calibration.fitted) << Title();
-    EXPECT_EQ(550, app.calibration.fitted->pulseAtZero);
-    EXPECT_EQ(2350, app.calibration.fitted->pulseAtFull);
+    EXPECT_EQ(550, app.calibration.fitted->valueAtZero);
+    EXPECT_EQ(2350, app.calibration.fitted->valueAtFull);
     EXPECT_FALSE(app.calibration.fitted->invert);
     EXPECT_EQ(1450, app.calibration.pulse) << "the middle of the range with the new numbers";
     EXPECT_NE(std::string::npos, Title().find("fitted [550, 2350] \xb5s: Enter accepts, Backspace redoes")) << Title();
@@ -229,14 +229,14 @@ TEST_F(ControllerWindow, CalibratingAJointFromTheWindowWritesItsNumbers) {
     LegSetup saved;
     std::string error;
     ASSERT_TRUE(ReadLegFile(legFile, saved, error)) << error;
-    EXPECT_EQ(550, saved.leg.servos[kHipJoint]->pulseAtZero);
-    EXPECT_EQ(2350, saved.leg.servos[kHipJoint]->pulseAtFull);
+    EXPECT_EQ(550, saved.leg.servos[kHipJoint]->valueAtZero);
+    EXPECT_EQ(2350, saved.leg.servos[kHipJoint]->valueAtFull);
     EXPECT_EQ(11, saved.leg.ranges[kHipJoint].min);
     EXPECT_EQ(169, saved.leg.ranges[kHipJoint].max);
     EXPECT_EQ(11, app.leg->description.ranges[kHipJoint].min) << "the window takes the new numbers";
     // The marks come back within a microsecond.
-    EXPECT_NEAR(1000, ServoFor(*saved.leg.servos[kHipJoint], 45).microseconds, 1);
-    EXPECT_NEAR(1900, ServoFor(*saved.leg.servos[kHipJoint], 135).microseconds, 1);
+    EXPECT_NEAR(1000, ServoFor(*saved.leg.servos[kHipJoint], 45).value, 1);
+    EXPECT_NEAR(1900, ServoFor(*saved.leg.servos[kHipJoint], 135).value, 1);
     Press('C');
     EXPECT_FALSE(app.calibration.active);
 }
@@ -351,8 +351,8 @@ TEST_F(ControllerWindow, AnAcceptedFitSurvivesTabAndADiscardedOneStopsDriving) {
     LegSetup saved;
     std::string error;
     ASSERT_TRUE(ReadLegFile(legFile, saved, error)) << error;
-    EXPECT_EQ(550, saved.leg.servos[kYawJoint]->pulseAtZero);
-    EXPECT_EQ(2350, saved.leg.servos[kYawJoint]->pulseAtFull);
+    EXPECT_EQ(550, saved.leg.servos[kYawJoint]->valueAtZero);
+    EXPECT_EQ(2350, saved.leg.servos[kYawJoint]->valueAtFull);
     Press('C');
     ASSERT_FALSE(app.calibration.active);
 
@@ -360,7 +360,7 @@ TEST_F(ControllerWindow, AnAcceptedFitSurvivesTabAndADiscardedOneStopsDriving) {
     Press(VK_ESCAPE);
     Press(VK_ESCAPE);
     ASSERT_FALSE(app.calibration.active);
-    EXPECT_EQ(550, app.leg->description.servos[kYawJoint]->pulseAtZero) << "the discarded fit still drives the yaw";
+    EXPECT_EQ(550, app.leg->description.servos[kYawJoint]->valueAtZero) << "the discarded fit still drives the yaw";
     const std::string drawn = CommandFor(*app.controller, saved.leg, app.leg->solved);
     ASSERT_TRUE(TurnUntil([&] { return fake.Commands().back().bytes + "\r" == drawn; }))
         << fake.Commands().back().bytes << " instead of " << drawn;

@@ -73,7 +73,7 @@ TEST_P(BusLinkTest, PosesGoOutAndPresentPositionsComeBack) {
         SCOPED_TRACE(echo ? "echoed" : "not echoed");
         fake_->Echo(echo);
         const int goal = echo ? 700 : 300;
-        std::vector<ChannelPulse> pulses;
+        std::vector<ServoValue> pulses;
         for (int j = 0; j < kJointCount; ++j) pulses.push_back({*Ids(GetParam().protocol)[j], goal + j});
         ControllerSettings settings = Settings(GetParam(), fake_->Path());
         fake_->Sag(2, 7);  // the hip sags under its load
@@ -144,7 +144,7 @@ TEST_P(BusLinkTest, ReadsInterleaveWithADragOneAtATime) {
     const ControllerSettings settings = Settings(GetParam(), fake_->Path());
     const int64_t end = NowMs() + 400;
     for (int step = 0; NowMs() < end; ++step) {
-        std::vector<ChannelPulse> pulses;
+        std::vector<ServoValue> pulses;
         for (int j = 0; j < kJointCount; ++j) pulses.push_back({*Ids(GetParam().protocol)[j], 400 + step % 200});
         link_.SubmitPose(PulsesCommand(settings, pulses));
         link_.Poll(NowMs());

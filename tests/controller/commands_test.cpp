@@ -21,7 +21,7 @@ LegDescription ChannelledLeg() {
     LegDescription leg;
     for (int j = 0; j < kJointCount; ++j) {
         leg.servos[j] = ServoSetting{};
-        leg.servos[j]->channel = j;
+        leg.servos[j]->address = j;
     }
     return leg;
 }
@@ -36,15 +36,15 @@ TEST(CommandsTest, Ssc32GroupMoves) {
     LegDescription mounted = ChannelledLeg();
     mounted.servos[kHipJoint]->invert = true;     // 180 - 120 = 60 degrees: 1167 us
     mounted.servos[kKneeJoint]->offset = -10;     // 60 - 10 = 50 degrees
-    mounted.servos[kKneeJoint]->pulseAtZero = 1000;
-    mounted.servos[kKneeJoint]->pulseAtFull = 2000;  // 1000 + 1000 * 50 / 180 = 1277.8
+    mounted.servos[kKneeJoint]->valueAtZero = 1000;
+    mounted.servos[kKneeJoint]->valueAtFull = 2000;  // 1000 + 1000 * 50 / 180 = 1277.8
     LegDescription sparse = ChannelledLeg();
     sparse.servos[kYawJoint].reset();             // no servo: not sent
-    sparse.servos[kHipJoint]->channel.reset();    // a servo without a channel: not sent
-    sparse.servos[kKneeJoint]->channel = 17;
+    sparse.servos[kHipJoint]->address.reset();    // a servo without a channel: not sent
+    sparse.servos[kKneeJoint]->address = 17;
     LegDescription reordered = ChannelledLeg();
-    reordered.servos[kYawJoint]->channel = 31;    // joints go yaw, hip, knee whatever their channels
-    reordered.servos[kHipJoint]->channel = 4;
+    reordered.servos[kYawJoint]->address = 31;    // joints go yaw, hip, knee whatever their channels
+    reordered.servos[kHipJoint]->address = 4;
     const struct {
         const char* name;
         LegDescription leg;
@@ -69,7 +69,7 @@ TEST(CommandsTest, Ssc32GroupMoves) {
 TEST(CommandsTest, MaestroSetTargets) {
     const struct {
         const char* name;
-        std::vector<ChannelPulse> pulses;
+        std::vector<ServoValue> pulses;
         std::optional<int> device;
         std::string bytes;
     } rows[] = {
@@ -179,8 +179,8 @@ TEST(CommandsTest, BusServoPoses) {
         for (Joint j : {kYawJoint, kKneeJoint}) {
             leg.servos[j] = ServoSetting{false, 0, positions.min, positions.max, std::nullopt};
         }
-        leg.servos[kYawJoint]->channel = row.protocol == Protocol::Dynamixel2 ? 1 : 0;
-        leg.servos[kKneeJoint]->channel = row.lastId;
+        leg.servos[kYawJoint]->address = row.protocol == Protocol::Dynamixel2 ? 1 : 0;
+        leg.servos[kKneeJoint]->address = row.lastId;
         EXPECT_EQ(row.lastId, MaxChannel(row.protocol));
         EXPECT_EQ(row.expected, HexPairs(CommandFor(settings, leg, Pose(90, 120, 60)))) << ProtocolName(row.protocol);
     }

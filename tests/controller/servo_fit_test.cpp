@@ -25,17 +25,17 @@ TEST(ServoFitTest, TwoMarksGiveTheServoThatPutsThemBack) {
     };
     for (const auto& r : rows) {
         ServoSetting fitted;
-        fitted.channel = 4;
+        fitted.address = 4;
         std::string error;
         ASSERT_TRUE(FitServo(r.a, r.b, fitted, error)) << r.why << ": " << error;
         EXPECT_EQ(r.invert, fitted.invert) << r.why;
         EXPECT_EQ(0, fitted.offset) << r.why;
-        EXPECT_EQ(r.p0, fitted.pulseAtZero) << r.why;
-        EXPECT_EQ(r.p1, fitted.pulseAtFull) << r.why;
-        EXPECT_EQ(4, *fitted.channel) << r.why << ": the channel stays";
+        EXPECT_EQ(r.p0, fitted.valueAtZero) << r.why;
+        EXPECT_EQ(r.p1, fitted.valueAtFull) << r.why;
+        EXPECT_EQ(4, *fitted.address) << r.why << ": the channel stays";
         // The fitted servo gives the marked pulses at the marked angles.
-        EXPECT_NEAR(r.a.pulse, ServoFor(fitted, r.a.angle).microseconds, 1) << r.why;
-        EXPECT_NEAR(r.b.pulse, ServoFor(fitted, r.b.angle).microseconds, 1) << r.why;
+        EXPECT_NEAR(r.a.pulse, ServoFor(fitted, r.a.angle).value, 1) << r.why;
+        EXPECT_NEAR(r.b.pulse, ServoFor(fitted, r.b.angle).value, 1) << r.why;
     }
 }
 
@@ -58,7 +58,7 @@ TEST(ServoFitTest, MarksThatFitNoServoAreRefusedWithOneLine) {
         std::string error;
         EXPECT_FALSE(FitServo(r.a, r.b, fitted, error)) << r.error;
         EXPECT_EQ(r.error, error);
-        EXPECT_EQ(500, fitted.pulseAtZero) << "nothing changed on a refusal";
+        EXPECT_EQ(500, fitted.valueAtZero) << "nothing changed on a refusal";
     }
 }
 
@@ -98,7 +98,7 @@ TEST(ServoFitTest, TheRangeNarrowsToWhatTheControllerTakes) {
         EXPECT_EQ(r.narrowed.min, range.min) << r.a.pulse;
         EXPECT_EQ(r.narrowed.max, range.max) << r.a.pulse;
         for (int angle : {range.min, range.max}) {
-            const int pulse = ServoFor(fitted, angle).microseconds;
+            const int pulse = ServoFor(fitted, angle).value;
             EXPECT_TRUE(pulse >= 500 && pulse <= 2500) << angle << " gets " << pulse;
         }
     }
@@ -111,8 +111,8 @@ TEST(ServoFitTest, BusServoPositionsAreFittedAndNamedAsPositions) {
     std::string error;
     // 375 units over 90 degrees: 124.5 and 874.5 at 0 and 180, halves away.
     ASSERT_TRUE(FitServo({45, 312}, {135, 687}, fitted, error, kPositionUnits)) << error;
-    EXPECT_EQ(125, fitted.pulseAtZero);
-    EXPECT_EQ(875, fitted.pulseAtFull);
+    EXPECT_EQ(125, fitted.valueAtZero);
+    EXPECT_EQ(875, fitted.valueAtFull);
     EXPECT_FALSE(FitServo({45, 500}, {135, 500}, fitted, error, kPositionUnits));
     EXPECT_EQ("both marks have the position 500 units: the joint did not move", error);
     // 400..1200 units: 1000 at 135 degrees, so 0..134.
@@ -131,8 +131,8 @@ TEST(ServoFitTest, BusServoPositionsAreFittedAndNamedAsPositions) {
 
 TEST(ServoFitTest, TheRangeSitsAWholeDegreeInsideEachStop) {
     ServoSetting rising;
-    rising.pulseAtZero = 500;
-    rising.pulseAtFull = 2500;
+    rising.valueAtZero = 500;
+    rising.valueAtFull = 2500;
     ServoSetting falling = rising;
     falling.invert = true;
     const struct {

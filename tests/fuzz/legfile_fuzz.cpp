@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int angle = leg.ranges[j].min; angle <= leg.ranges[j].max; ++angle) {
             ServoCommand command = ServoFor(*leg.servos[j], angle);
             Check(command.degrees >= 0 && command.degrees <= 180);
-            if (setup.controller && leg.servos[j]->channel) {
+            if (setup.controller && leg.servos[j]->address) {
                 const PulseLimits limits = PulseLimitsOf(setup.controller->protocol);
-                Check(command.microseconds >= limits.min && command.microseconds <= limits.max);
+                Check(command.value >= limits.min && command.value <= limits.max);
             }
         }
     }
@@ -54,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(!controller.device || controller.protocol == Protocol::Maestro);
         bool anyChannel = false;
         for (int j = 0; j < kJointCount; ++j) {
-            if (!leg.servos[j] || !leg.servos[j]->channel) continue;
+            if (!leg.servos[j] || !leg.servos[j]->address) continue;
             anyChannel = true;
-            const int channel = *leg.servos[j]->channel;
+            const int channel = *leg.servos[j]->address;
             Check(channel >= 0 && channel <= MaxChannel(controller.protocol));
-            for (int k = 0; k < j; ++k) Check(!leg.servos[k] || leg.servos[k]->channel != channel);
+            for (int k = 0; k < j; ++k) Check(!leg.servos[k] || leg.servos[k]->address != channel);
         }
         Check(anyChannel);
     }

@@ -13,7 +13,7 @@ TEST(ServoForTest, PulseWidthIsTheWholeSumRoundedHalfAwayFromZero) {
         ServoSetting servo;
         int angle;
         int degrees;
-        int microseconds;
+        int value;
         const char* why;
     } rows[] = {
         {{false, 0, 500, 2500, std::nullopt}, 90, 90, 1500, "the default servo, centred"},
@@ -32,7 +32,7 @@ TEST(ServoForTest, PulseWidthIsTheWholeSumRoundedHalfAwayFromZero) {
     for (const auto& r : rows) {
         ServoCommand command = ServoFor(r.servo, r.angle);
         EXPECT_EQ(r.degrees, command.degrees) << r.why;
-        EXPECT_EQ(r.microseconds, command.microseconds) << r.why;
+        EXPECT_EQ(r.value, command.value) << r.why;
     }
 }
 

@@ -44,8 +44,8 @@ TEST(LegFileEditTest, OnlyTheChangedValuesChangeByteForByte) {
     std::string error;
     ASSERT_TRUE(ParseLegText(kUsersLeg, "mine.toml", before, error)) << error;
     ServoSetting fitted = *before.servos[kHipJoint];
-    fitted.pulseAtZero = 512;
-    fitted.pulseAtFull = 2491;
+    fitted.valueAtZero = 512;
+    fitted.valueAtFull = 2491;
     fitted.invert = true;
     const JointRange range{12, 170};
     const std::vector<LegFileChange> changes = CalibrationChanges(before, kHipJoint, fitted, &range);
@@ -71,10 +71,10 @@ TEST(LegFileEditTest, OnlyTheChangedValuesChangeByteForByte) {
               edited);
     LegDescription after;
     ASSERT_TRUE(ParseLegText(edited, "mine.toml", after, error)) << error;
-    EXPECT_EQ(512, after.servos[kHipJoint]->pulseAtZero);
+    EXPECT_EQ(512, after.servos[kHipJoint]->valueAtZero);
     EXPECT_TRUE(after.servos[kHipJoint]->invert);
     EXPECT_EQ(12, after.ranges[kHipJoint].min);
-    EXPECT_EQ(1, *after.servos[kHipJoint]->channel);
+    EXPECT_EQ(1, *after.servos[kHipJoint]->address);
 }
 
 TEST(LegFileEditTest, MissingTablesAndKeysAreAddedAtTheirEnd) {
@@ -83,8 +83,8 @@ TEST(LegFileEditTest, MissingTablesAndKeysAreAddedAtTheirEnd) {
     std::string error;
     ASSERT_TRUE(ParseLegText(text, "new.toml", before, error)) << error;
     ServoSetting fitted;
-    fitted.pulseAtZero = 700;
-    fitted.pulseAtFull = 2300;
+    fitted.valueAtZero = 700;
+    fitted.valueAtFull = 2300;
     const JointRange range{40, 140};
     std::string edited;
     ASSERT_TRUE(EditLegText(text, CalibrationChanges(before, kYawJoint, fitted, &range), edited, error)) << error;
@@ -177,7 +177,7 @@ TEST(LegFileEditTest, EditsLandOnRealKeysOrAreRefused) {
         EXPECT_EQ(r.edited, edited) << r.what;
         LegDescription leg;
         ASSERT_TRUE(ParseLegText(edited, "x.toml", leg, error)) << r.what << ": " << error;
-        EXPECT_EQ(2500, leg.servos[kHipJoint]->pulseAtFull) << r.what;
+        EXPECT_EQ(2500, leg.servos[kHipJoint]->valueAtFull) << r.what;
     }
     // A key added to a table whose last value spans lines goes after it.
     std::string edited, error;
@@ -244,7 +244,7 @@ TEST(LegFileEditTest, TwoWritersAtOnceLoseNeitherChange) {
         std::string error;
         ASSERT_TRUE(ParseLegText(ReadFile(path), path, leg, error)) << error;
         ASSERT_TRUE(leg.servos[kYawJoint]) << "round " << round;
-        EXPECT_EQ(700, leg.servos[kYawJoint]->pulseAtZero) << "round " << round;
+        EXPECT_EQ(700, leg.servos[kYawJoint]->valueAtZero) << "round " << round;
         EXPECT_EQ(25, leg.ranges[kKneeJoint].min) << "round " << round;
     }
 }

@@ -22,8 +22,8 @@ bool SameLeg(const LegDescription& a, const LegDescription& b) {
         if (a.servos[j].has_value() != b.servos[j].has_value()) return false;
         if (a.servos[j]) {
             const ServoSetting &s = *a.servos[j], &t = *b.servos[j];
-            if (s.invert != t.invert || s.offset != t.offset || s.pulseAtZero != t.pulseAtZero ||
-                s.pulseAtFull != t.pulseAtFull)
+            if (s.invert != t.invert || s.offset != t.offset || s.valueAtZero != t.valueAtZero ||
+                s.valueAtFull != t.valueAtFull)
                 return false;
         }
     }
@@ -58,8 +58,8 @@ TEST(LegFileTest, TheExampleSetsEveryKindOfKey) {
     EXPECT_TRUE(leg.servos[kHipJoint]->invert);
     ASSERT_TRUE(leg.servos[kKneeJoint].has_value());
     EXPECT_EQ(-10, leg.servos[kKneeJoint]->offset);
-    EXPECT_EQ(1000, leg.servos[kKneeJoint]->pulseAtZero);
-    EXPECT_EQ(2000, leg.servos[kKneeJoint]->pulseAtFull);
+    EXPECT_EQ(1000, leg.servos[kKneeJoint]->valueAtZero);
+    EXPECT_EQ(2000, leg.servos[kKneeJoint]->valueAtFull);
 }
 
 TEST(LegFileTest, AServoSectionKeepsItsDefaults) {
@@ -69,8 +69,8 @@ TEST(LegFileTest, AServoSectionKeepsItsDefaults) {
     ASSERT_TRUE(leg.servos[kYawJoint].has_value());
     EXPECT_FALSE(leg.servos[kYawJoint]->invert);
     EXPECT_EQ(0, leg.servos[kYawJoint]->offset);
-    EXPECT_EQ(500, leg.servos[kYawJoint]->pulseAtZero);
-    EXPECT_EQ(2500, leg.servos[kYawJoint]->pulseAtFull);
+    EXPECT_EQ(500, leg.servos[kYawJoint]->valueAtZero);
+    EXPECT_EQ(2500, leg.servos[kYawJoint]->valueAtFull);
 }
 
 struct BadFile {
@@ -130,9 +130,9 @@ TEST(LegFileTest, AControllerSectionAndChannels) {
     EXPECT_EQ("/dev/serial/by-id/usb-Pololu-if00", setup.controller->port);
     EXPECT_EQ(115200, setup.controller->baud);
     EXPECT_EQ(std::optional<int>(12), setup.controller->device);
-    EXPECT_EQ(std::optional<int>(23), setup.leg.servos[kYawJoint]->channel);
+    EXPECT_EQ(std::optional<int>(23), setup.leg.servos[kYawJoint]->address);
     EXPECT_FALSE(setup.leg.servos[kHipJoint].has_value());
-    EXPECT_EQ(std::optional<int>(0), setup.leg.servos[kKneeJoint]->channel);
+    EXPECT_EQ(std::optional<int>(0), setup.leg.servos[kKneeJoint]->address);
     EXPECT_TRUE(setup.leg.servos[kKneeJoint]->invert);
 
     // The defaults, and a channel that the narrowed joint range keeps within
@@ -152,10 +152,10 @@ TEST(LegFileTest, AControllerSectionAndChannels) {
     // leg-only reader takes a file with a controller as well.
     ASSERT_TRUE(ParseLegText("[servo.hip]\nchannel = 3\n", "x.toml", setup, error)) << error;
     EXPECT_FALSE(setup.controller.has_value());
-    EXPECT_EQ(std::optional<int>(3), setup.leg.servos[kHipJoint]->channel);
+    EXPECT_EQ(std::optional<int>(3), setup.leg.servos[kHipJoint]->address);
     LegDescription leg;
     ASSERT_TRUE(ParseLegText(text, "x.toml", leg, error)) << error;
-    EXPECT_EQ(std::optional<int>(23), leg.servos[kYawJoint]->channel);
+    EXPECT_EQ(std::optional<int>(23), leg.servos[kYawJoint]->address);
     // The example shows the section commented out: it runs without hardware.
     ASSERT_TRUE(ReadLegFile(TAVRIN_SOURCE_DIR "/legs/example.toml", setup, error)) << error;
     EXPECT_FALSE(setup.controller.has_value());
@@ -272,11 +272,11 @@ TEST(LegFileTest, BusServosTakeTheirMakersDefaults) {
         ASSERT_TRUE(ParseLegText(fitting, "x.toml", setup, error)) << error;
         EXPECT_EQ(row.expected, setup.controller->protocol);
         EXPECT_EQ(row.baud, setup.controller->baud);
-        EXPECT_EQ(row.atZero, setup.leg.servos[kYawJoint]->pulseAtZero);
-        EXPECT_EQ(row.atFull, setup.leg.servos[kYawJoint]->pulseAtFull);
-        EXPECT_EQ(std::optional<int>(252), setup.leg.servos[kHipJoint]->channel);
-        EXPECT_EQ(1000, setup.leg.servos[kHipJoint]->pulseAtZero);
-        EXPECT_EQ(0, setup.leg.servos[kHipJoint]->pulseAtFull);
+        EXPECT_EQ(row.atZero, setup.leg.servos[kYawJoint]->valueAtZero);
+        EXPECT_EQ(row.atFull, setup.leg.servos[kYawJoint]->valueAtFull);
+        EXPECT_EQ(std::optional<int>(252), setup.leg.servos[kHipJoint]->address);
+        EXPECT_EQ(1000, setup.leg.servos[kHipJoint]->valueAtZero);
+        EXPECT_EQ(0, setup.leg.servos[kHipJoint]->valueAtFull);
     }
 }
 

@@ -80,7 +80,7 @@ std::vector<std::string> ExpectedCsv(const std::string& pathFile, int stepMs, co
             const int angles[kJointCount] = {pose.yawDeg, pose.hipDeg, pose.kneeDeg};
             kept = std::to_string(angles[0]) + "," + std::to_string(angles[1]) + "," + std::to_string(angles[2]);
             for (int j = 0; j < kJointCount; ++j) {
-                if (leg.servos[j]) kept += "," + std::to_string(ServoFor(*leg.servos[j], angles[j]).microseconds);
+                if (leg.servos[j]) kept += "," + std::to_string(ServoFor(*leg.servos[j], angles[j]).value);
             }
         } else {
             ++unreachable;

@@ -250,7 +250,7 @@ TEST(TavrinIkTest, CalibrateNarrowsARangeTheControllerCannotSendWhole) {
     std::string error;
     ASSERT_TRUE(ReadLegFile(leg, written, error)) << error;
     EXPECT_EQ(170, written.ranges[kHipJoint].max);
-    EXPECT_EQ(2600, written.servos[kHipJoint]->pulseAtFull);
+    EXPECT_EQ(2600, written.servos[kHipJoint]->valueAtFull);
 
     r = RunTool("--leg '" + leg + "' calibrate hip 45=3100 135=4100");
     EXPECT_EQ(2, r.status);

@@ -342,8 +342,8 @@ void FakeController::TakeSsc32(unsigned char byte, int64_t ms) {
     bool good = !text.empty();
     while (good && i < text.size() && text[i] == '#') {
         ++i;
-        ChannelPulse pulse;
-        good = number(pulse.channel) && i < text.size() && text[i++] == 'P' && number(pulse.microseconds);
+        ServoValue pulse;
+        good = number(pulse.address) && i < text.size() && text[i++] == 'P' && number(pulse.value);
         move.pulses.push_back(pulse);
     }
     if (good && i < text.size() && text[i] == 'T') {

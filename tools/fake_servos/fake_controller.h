@@ -37,7 +37,7 @@ bool PollUntil(Link& link, const std::function<bool()>& done, int timeoutMs) {
 }
 
 struct Ssc32Move {
-    std::vector<ChannelPulse> pulses;
+    std::vector<ServoValue> pulses;
     int moveMs = 0;  // 0 when the move had no T
 };
 
