@@ -122,6 +122,17 @@ void WorkerPool::Work() {
     }
 }
 
+void RunAlongside(int threads, const std::function<void(int)>& work, const std::function<void()>& meanwhile) {
+    std::vector<std::thread> others;
+    others.reserve(static_cast<size_t>(std::max(0, threads)));
+    for (int t = 0; t < threads; ++t) others.emplace_back(work, t);
+    // Should meanwhile throw, the threads it feeds or drains may never end:
+    // the program ends instead (a std::thread destroyed unjoined), as it
+    // would rather than hang.
+    meanwhile();
+    for (std::thread& t : others) t.join();
+}
+
 void RunInPieces(WorkerPool* pool, size_t count, const std::function<void(size_t from, size_t to)>& piece) {
     const size_t threads = pool ? static_cast<size_t>(pool->Threads()) : 1;
     const int pieces = static_cast<int>(std::max<size_t>(1, std::min<size_t>(4 * threads, count / 4096)));

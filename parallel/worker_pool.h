@@ -73,6 +73,13 @@ struct PoolRunner {
     void operator()(int pieces, const std::function<void(int)>& piece) const { pool->Run(pieces, piece); }
 };
 
+// Runs work(0) .. work(threads - 1) each on a thread of its own, made for
+// this and joined before it returns, while the caller runs `meanwhile`: for
+// work that lasts long and hands its results to the caller as they come
+// (the 3-D sweeps and their writer), where the pool's pieces would hold
+// the window's threads.
+void RunAlongside(int threads, const std::function<void(int)>& work, const std::function<void()>& meanwhile);
+
 // The number of threads TAVRIN_THREADS asks for (1 to 64), or 0 when it is
 // unset or not such a number.
 int ThreadsFromEnvironment();

@@ -7,17 +7,14 @@
 #include <thread>
 
 #include "kinematics/sweep.h"
+#include "parallel/worker_pool.h"
 #include "volume/margin.h"
 
 namespace {
 
 // Runs work(thread index) on `threads` threads, the calling one included.
-template <typename Work>
-void OnThreads(int threads, Work work) {
-    std::vector<std::thread> others;
-    for (int t = 1; t < threads; ++t) others.emplace_back(work, t);
-    work(0);
-    for (std::thread& other : others) other.join();
+void OnThreads(int threads, const std::function<void(int)>& work) {
+    RunAlongside(threads - 1, [&work](int t) { work(t + 1); }, [&work] { work(0); });
 }
 
 struct SliceResult {
@@ -114,21 +111,20 @@ bool SweepVolume(const LegDescription& leg, const std::vector<float>& grid, cons
             ring.Fill(index);
         }
     };
-    std::vector<std::thread> sweepers;
-    for (int t = 0; t < workers; ++t) sweepers.emplace_back(work, t);
     // The calling thread hands the slices on, so a slow sink (a file being
     // written) never holds up the sweeping.
     bool finished = true;
-    for (size_t i = 0; i < slices; ++i) {
-        const SliceResult& slice = ring.Await(i);
-        if (!sink.TakeSlice(grid[i], slice.points, slice.margins)) {
-            finished = false;
-            ring.Stop();
-            break;
+    RunAlongside(workers, work, [&] {
+        for (size_t i = 0; i < slices; ++i) {
+            const SliceResult& slice = ring.Await(i);
+            if (!sink.TakeSlice(grid[i], slice.points, slice.margins)) {
+                finished = false;
+                ring.Stop();
+                break;
+            }
+            ring.Release();
         }
-        ring.Release();
-    }
-    for (std::thread& sweeper : sweepers) sweeper.join();
+    });
     return finished;
 }
 
