@@ -113,10 +113,8 @@ PlaybackStep AdvancePlayback(AppState& state) {
 
 bool LoadPlayFile(AppState& state, const std::string& path, std::string& error) {
     std::vector<PathRow> rows;
-    if (!ReadPathFile(path, rows, error, kMostPlayRows)) {
-        if (error == path + ": more than " + std::to_string(kMostPlayRows) + " rows") {
-            error += ", more than the window plays (tavrin-ik path exports a path of any length)";
-        }
+    if (!ReadPathFile(path, rows, error, kMostPlayRows,
+                      ", more than the window plays (tavrin-ik path exports a path of any length)")) {
         return false;
     }
     state.player.Load(std::move(rows));

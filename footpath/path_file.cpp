@@ -222,7 +222,8 @@ PathReader::Step PathReader::Next(PathRow& row, std::string& error) {
     return Step::Row;
 }
 
-bool ReadPathFile(const std::string& path, std::vector<PathRow>& rows, std::string& error, size_t mostRows) {
+bool ReadPathFile(const std::string& path, std::vector<PathRow>& rows, std::string& error, size_t mostRows,
+                  const std::string& whereElse) {
     PathReader reader;
     if (!reader.Open(path, error)) return false;
     std::vector<PathRow> read;
@@ -231,7 +232,7 @@ bool ReadPathFile(const std::string& path, std::vector<PathRow>& rows, std::stri
         switch (reader.Next(row, error)) {
         case PathReader::Step::Row:
             if (read.size() == mostRows) {
-                error = path + ": more than " + std::to_string(mostRows) + " rows";
+                error = path + ": more than " + std::to_string(mostRows) + " rows" + whereElse;
                 return false;
             }
             read.push_back(row);

@@ -67,10 +67,12 @@ bool ReadOptions(int count, char** args, Options& options, std::string& error) {
     return true;
 }
 
-// The settings with the command line's port and baud in place of the file's.
-bool SettingsFor(const LegSetup& setup, const Options& options, ControllerSettings& settings, std::string& error) {
+// The settings with the command line's port and baud in place of the file's;
+// a message names the command where the command is at fault.
+bool SettingsFor(const LegSetup& setup, const Options& options, const std::string& command,
+                 ControllerSettings& settings, std::string& error) {
     if (!setup.controller) {
-        error = "needs a leg file with a [controller] section (--leg FILE)";
+        error = command + " needs a leg file with a [controller] section (--leg FILE)";
         return false;
     }
     settings = *setup.controller;
@@ -86,7 +88,7 @@ bool SettingsFor(const LegSetup& setup, const Options& options, ControllerSettin
         settings.baud = options.baud;
     }
     if (settings.port.empty()) {
-        error = "no port to send to: give controller.port in the leg file or --port PATH";
+        error = command + " no port to send to: give controller.port in the leg file or --port PATH";
         return false;
     }
     return true;
@@ -251,9 +253,7 @@ int RunControllerCommand(const LegSetup& setup, int count, char** args) {
     char** rest = args + options.first + 1;
     const int restCount = count - options.first - 1;
     ControllerSettings settings;
-    if (!SettingsFor(setup, options, settings, error)) {
-        return Refuse(error.compare(0, 2, "--") == 0 ? error : command + " " + error);
-    }
+    if (!SettingsFor(setup, options, command, settings, error)) return Refuse(error);
     if (command == "send") {
         if (options.autoBaud) return Refuse("send needs a baud rate, not --baud auto");
         if (restCount < 3) return Refuse("send needs X Y Z");
