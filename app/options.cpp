@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include "text/number_text.h"
 #include "text/quote.h"
 
 // Windows' rules: 2n backslashes before a quote stand for n backslashes and
@@ -125,10 +126,9 @@ bool ParseOptions(const char* commandLine, AppOptions& options, std::string& err
             }
         } else if (args[i] == "--scale") {
             const std::string value = i + 1 < args.size() ? args[++i] : "";
-            if (value.size() != 1 || value[0] < '1' || value[0] > '8') {
-                return Refuse(error, "--scale must be a whole number from 1 to 8, not '" + value + "'");
+            if (!ReadWholeNumber(value, 1, 8, options.scale)) {
+                return Refuse(error, "--scale must be a whole number from 1 to 8, not " + Quote(value));
             }
-            options.scale = value[0] - '0';
         } else {
             return Refuse(error, "unknown argument " + Quote(args[i]));
         }

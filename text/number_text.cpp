@@ -77,3 +77,22 @@ std::string DoubleText(double value) {
     char buffer[kNumberTextRoom];
     return std::string(buffer, WriteDoubleText(buffer, value));
 }
+
+bool ReadWholeNumber(const std::string& text, int lowest, int highest, int& value) {
+    const bool negative = !text.empty() && text[0] == '-' && lowest < 0;
+    const size_t first = negative ? 1 : 0;
+    if (text.size() == first) return false;
+    // The magnitude is read no further than past the bound's own, at most
+    // 2^31, so ten times it fits 64 bits.
+    const long long bound = negative ? -static_cast<long long>(lowest) : static_cast<long long>(highest);
+    long long magnitude = 0;
+    for (size_t i = first; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > bound) return false;
+    }
+    const long long read = negative ? -magnitude : magnitude;
+    if (read < lowest || read > highest) return false;
+    value = static_cast<int>(read);
+    return true;
+}

@@ -14,6 +14,13 @@ NumberText ReadFloatText(const char* begin, const char* end, float& value);
 NumberText ReadDoubleText(const char* begin, const char* end, double& value);
 NumberText ReadFloatText(const std::string& text, float& value);
 
+// A whole number in plain decimal digits, with a leading minus only where
+// lowest is negative, within [lowest, highest]. False for anything else: a
+// plus, a space, a point, an exponent, a number outside the bounds
+// (however many digits it has). Every whole number of a command line is
+// read this way.
+bool ReadWholeNumber(const std::string& text, int lowest, int highest, int& value);
+
 // Writes the shortest text for a finite value at out, which has room for
 // kNumberTextRoom chars, and returns the end.
 constexpr size_t kNumberTextRoom = 32;

@@ -7,6 +7,7 @@
 
 #include "controller/servo_fit.h"
 #include "legfile/leg_file_edit.h"
+#include "text/number_text.h"
 #include "text/quote.h"
 #include "tools/exit_status.h"
 
@@ -18,13 +19,7 @@ int Refuse(const std::string& message) {
 }
 
 // A whole number of at most six digits, with an optional minus.
-bool ReadWhole(const std::string& text, int& value) {
-    const size_t digitsAt = !text.empty() && text[0] == '-' ? 1 : 0;
-    if (text.size() <= digitsAt || text.size() > digitsAt + 6) return false;
-    if (text.find_first_not_of("0123456789", digitsAt) != std::string::npos) return false;
-    value = std::stoi(text);
-    return true;
-}
+bool ReadWhole(const std::string& text, int& value) { return ReadWholeNumber(text, -999999, 999999, value); }
 
 // "A=U": a mark at a whole model angle 0..180.
 bool ReadMark(const char* text, CalibrationMark& mark) {

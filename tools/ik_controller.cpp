@@ -7,6 +7,7 @@
 
 #include "controller/commands.h"
 #include "controller/serial_port.h"
+#include "text/number_text.h"
 #include "text/quote.h"
 #include "tools/exit_status.h"
 #include "tools/ik_bus.h"
@@ -56,9 +57,7 @@ bool ReadOptions(int count, char** args, Options& options, std::string& error) {
             options.autoBaud = true;
         } else {
             // Checked against the protocol's rates once the settings are known.
-            bool digits = !value.empty() && value.size() <= 8 &&
-                          value.find_first_not_of("0123456789") == std::string::npos;
-            options.baud = digits ? std::stoi(value) : -1;
+            if (!ReadWholeNumber(value, 0, 99999999, options.baud)) options.baud = -1;
             options.baudText = value;
             options.baudGiven = true;
         }
@@ -210,8 +209,8 @@ int Jog(const LegSetup& setup, const ControllerSettings& settings, char** args) 
     const PulseLimits limits = PulseLimitsOf(settings.protocol);
     const bool bus = IsBusProtocol(settings.protocol);
     const std::string text = args[1];
-    const bool digits = !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
-    const int us = digits ? std::stoi(text) : -1;
+    int us = -1;
+    if (!ReadWholeNumber(text, limits.min, limits.max, us)) us = -1;
     if (us < limits.min || us > limits.max) {
         return Refuse(std::string("jog takes whole ") + (bus ? "positions" : "microseconds") + " from " +
                       std::to_string(limits.min) + " to " + std::to_string(limits.max) + " for " +

@@ -24,15 +24,7 @@ const uint64_t kReportedSamples = 20;
 // flash: more than the largest hobby boards hold.
 const uint64_t kMostHeaderSamples = 1000000;
 
-bool ParseStep(const char* text, int& stepMs) {
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(text, &end, 10);
-    bool digits = *text >= '0' && *text <= '9';
-    if (!digits || *end != '\0' || errno != 0 || value < 1 || value > kMaxStepMs) return false;
-    stepMs = static_cast<int>(value);
-    return true;
-}
+bool ParseStep(const char* text, int& stepMs) { return ReadWholeNumber(text, 1, kMaxStepMs, stepMs); }
 
 // One line on standard error for each of the first samples out of reach,
 // then how many more there were.

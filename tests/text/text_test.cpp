@@ -68,4 +68,39 @@ TEST(NumberTextTest, TheShortestTextReadsBackBitForBit) {
     EXPECT_EQ("0.1", DoubleText(0.1));
 }
 
+TEST(NumberTextTest, WholeNumbersArePlainDigitsWithinTheirBounds) {
+    const struct {
+        const char* text;
+        int lowest, highest;
+        bool read;
+        int value;
+    } rows[] = {
+        {"0", 0, 10, true, 0},
+        {"10", 0, 10, true, 10},
+        {"11", 0, 10, false, 0},
+        {"-3", -5, 5, true, -3},
+        {"-3", 0, 5, false, 0},  // a minus only where the bounds take one
+        {"-0", -5, 5, true, 0},
+        {"-", -5, 5, false, 0},
+        {"", 0, 5, false, 0},
+        {"+3", 0, 5, false, 0},
+        {" 3", 0, 5, false, 0},
+        {"3 ", 0, 5, false, 0},
+        {"3.0", 0, 5, false, 0},
+        {"1e2", 0, 500, false, 0},
+        {"0x10", 0, 500, false, 0},
+        {"0007", 0, 10, true, 7},
+        // Digits past any int: refused, never wrapped round.
+        {"99999999999999999999999", 0, 2147483647, false, 0},
+        {"2147483647", 0, 2147483647, true, 2147483647},
+        {"-2147483648", -2147483647 - 1, 0, true, -2147483647 - 1},
+        {"-2147483649", -2147483647 - 1, 0, false, 0},
+    };
+    for (const auto& r : rows) {
+        int value = 12345;
+        EXPECT_EQ(r.read, ReadWholeNumber(r.text, r.lowest, r.highest, value)) << "'" << r.text << "'";
+        EXPECT_EQ(r.read ? r.value : 12345, value) << "'" << r.text << "': untouched unless read";
+    }
+}
+
 }  // namespace
