@@ -16,5 +16,7 @@ StartupAction ApplyCommandLine(const char* commandLine);
 void RegisterMainClass();
 HWND CreateMainWindow();
 void ReportCreateFailure();
-// Runs until WM_QUIT; never waits for a message.
+// Runs until WM_QUIT. It waits only for the next message or the next
+// deadline the window has set itself (a paced send, a playing path),
+// never on a device or a file.
 void RunMessageLoop();

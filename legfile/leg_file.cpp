@@ -537,14 +537,14 @@ bool ReadLegFile(const std::string& path, LegDescription& leg, std::string& erro
     return true;
 }
 
-bool ReadLegFile(const std::string& path, LegSetup& setup, std::string& error) {
+bool ReadLegFileText(const std::string& path, std::string& text, std::string& error) {
     if (RefuseSpecialFile(path, "leg file", error)) return false;
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file) {
         error = path + ": cannot open the leg file: " + std::strerror(errno);
         return false;
     }
-    std::string text;
+    text.clear();
     char buffer[4096];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
@@ -558,5 +558,10 @@ bool ReadLegFile(const std::string& path, LegSetup& setup, std::string& error) {
         error = path + ": cannot read the leg file: " + std::strerror(errno);
         return false;
     }
-    return ParseLegText(text, path, setup, error);
+    return true;
+}
+
+bool ReadLegFile(const std::string& path, LegSetup& setup, std::string& error) {
+    std::string text;
+    return ReadLegFileText(path, text, error) && ParseLegText(text, path, setup, error);
 }

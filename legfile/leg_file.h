@@ -29,4 +29,8 @@ struct LegSetup {
 
 // The forms above for the leg and its controller together.
 bool ReadLegFile(const std::string& path, LegSetup& setup, std::string& error);
+// A leg file's bytes, as every reader of one takes them: a special file
+// (a FIFO, a device) is refused before it is opened, and a file larger than
+// a leg file could be is refused once that much is read.
+bool ReadLegFileText(const std::string& path, std::string& text, std::string& error);
 bool ParseLegText(const std::string& text, const std::string& path, LegSetup& setup, std::string& error);

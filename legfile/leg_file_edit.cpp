@@ -10,6 +10,7 @@
 
 #include "legfile/leg_file.h"
 #include "text/file_lock.h"
+#include "text/input_file.h"
 #include "text/replacing_file.h"
 
 namespace {
@@ -326,7 +327,8 @@ bool EditLegText(const std::string& text, const std::vector<LegFileChange>& chan
         if (!edited.empty() && edited.back() != '\n') edited += ending;
         edited += appended.substr(edited.empty() ? ending.size() : 0);
     }
-    // The result must read back, with every change in it.
+    // The result must read back as a leg file, and with exactly these
+    // changes (ReadsBackAsChanged compares it with the original).
     LegSetup setup;
     std::string why;
     if (!ParseLegText(edited, "the edited leg file", setup, why)) {
@@ -342,18 +344,6 @@ bool EditLegText(const std::string& text, const std::vector<LegFileChange>& chan
 
 namespace {
 
-bool ReadWhole(const std::string& path, std::string& text) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) return false;
-    text.clear();
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, got);
-    const bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    return !failed;
-}
-
 // The file a write-back changes: a symbolic link's target (the link stays
 // a link), never one that is read-only or shared by hard links, whose
 // replacement would write what its owner kept from writes, or leave the
@@ -367,6 +357,9 @@ bool FileToEdit(const std::string& path, std::string& target, std::string& error
         return false;
     }
     target = resolved.string();
+    // A FIFO would hold the lock's open for ever: refused as the reader
+    // refuses it, before anything opens it.
+    if (RefuseSpecialFile(target, "leg file", error)) return false;
     const fs::file_status status = fs::status(resolved, failed);
     if (!failed && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
         error = path + ": the leg file is read-only; make it writable to save the calibration into it";
@@ -400,11 +393,10 @@ bool WriteLegFileChanges(const std::string& path, const std::vector<LegFileChang
         error = path + ": cannot lock the leg file to write it: " + why;
         return false;
     }
+    // Read as the leg is read, by the reader's own checks: no FIFO to
+    // wait on, nothing larger than a leg file.
     std::string text;
-    if (!ReadWhole(target, text)) {
-        error = path + ": cannot read the leg file: " + std::strerror(errno);
-        return false;
-    }
+    if (!ReadLegFileText(target, text, error)) return false;
     std::string edited;
     if (!EditLegText(text, changes, edited, why)) {
         error = path + ": " + why;
@@ -417,7 +409,7 @@ bool WriteLegFileChanges(const std::string& path, const std::vector<LegFileChang
     // Whoever writes without the lock (an editor, a system without locks)
     // is seen here: the file must still be what this edit was made from.
     std::string now;
-    if (!ReadWhole(target, now) || now != text) {
+    if (!ReadLegFileText(target, now, why) || now != text) {
         error = path + ": the leg file changed while it was being written; nothing was written, try again";
         return false;
     }

@@ -225,6 +225,12 @@ TEST(LegFileEditTest, WritingKeepsLinksAndModesOrRefuses) {
     EXPECT_EQ(0u, error.rfind(shared + ": the leg file has 1 other hard link(s)", 0)) << error;
     EXPECT_EQ(kUsersLeg, ReadFile(shared));
     EXPECT_FALSE(fs::exists(shared + ".bak"));
+
+    // A FIFO with no writer: refused at once, not waited on for ever.
+    const std::string fifo = ScratchPath("fifo.toml");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    EXPECT_FALSE(WriteLegFileChanges(fifo, change, error));
+    EXPECT_EQ(fifo + ": cannot read the leg file: not a regular file", error);
 }
 #endif
 
