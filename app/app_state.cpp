@@ -1,3 +1,4 @@
+// The program's one state.
 #include "app/app_state.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// Calibrating a servo in the window: jogging it, marking where the real joint
+// stands, fitting the servo's numbers and saving them into the leg file.
 #include "app/calibration.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Whole numbers as the readout shows them.
 #include <cstdio>
 
 #include "app/app_state.h"

@@ -1,3 +1,5 @@
+// The drawn pose on its way to the servos: opening the controller, sending,
+// polling and closing it.
 #include "app/leg_output.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Recording the target's moves (R) and playing a path back (P).
 #include "app/motion.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The window's command line: its options, read and refused with one line.
 #include "app/options.h"
 
 #include "text/number_text.h"

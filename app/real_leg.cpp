@@ -1,3 +1,5 @@
+// The real leg the bus servos report: drawn behind the commanded one, and
+// followed by the target while the hand moves it (T, L).
 #include "app/real_leg.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The window's title: the program's name and every note of what is going on.
 #include "app/title.h"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// Start-up and the message loop: the window made, the loop turned until
+// WM_QUIT, the controller and a recording closed on the way out.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

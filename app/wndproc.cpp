@@ -1,3 +1,5 @@
+// The window's messages: each frame drawn, the keys and the pointer, and
+// the one place the target moves.
 #include <algorithm>
 #include <array>
 #include <cstring>

@@ -1,3 +1,5 @@
+// Bus servos driven from the window: poses and torque sent, positions read
+// back one servo at a time, never over a servo's reply.
 #include "controller/bus_link.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The bus protocols' packets, each asked of its protocol's dialect.
 #include "controller/bus_packets.h"
 
 #include "controller/bus_dialects.h"

@@ -1,3 +1,5 @@
+// Finding the servos' replies in the bytes that come back: echoes passed
+// over, noise skipped in one search, bad packets counted.
 #include <algorithm>
 
 #include "controller/bus_packets.h"

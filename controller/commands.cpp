@@ -1,3 +1,5 @@
+// The commands that put a pose on the servos: SSC-32 group moves, Maestro
+// targets, bus servos' goals; and the boards' answers checked.
 #include "controller/commands.h"
 
 #include <algorithm>

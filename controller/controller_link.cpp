@@ -1,3 +1,5 @@
+// The paced link to a controller: the newest pose replaces a waiting one,
+// a silent or lost port is noticed, and one that comes back is checked.
 #include "controller/controller_link.h"
 
 #include <algorithm>

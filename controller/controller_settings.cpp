@@ -1,3 +1,5 @@
+// The protocols' facts as the rest of the tool asks for them, read off
+// their table.
 #include "controller/controller_settings.h"
 
 const char* ProtocolName(Protocol protocol) { return TraitsOf(protocol).name; }

@@ -1,3 +1,4 @@
+// The table of the protocols the tool speaks.
 #include "controller/protocol_traits.h"
 
 const std::vector<ProtocolTraits>& Protocols() {

@@ -1,3 +1,4 @@
+// A servo's numbers fitted from two marks of the real joint.
 #include "controller/servo_fit.h"
 
 #include <algorithm>

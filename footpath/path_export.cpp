@@ -1,3 +1,5 @@
+// A path exported for a board: sampled, solved, and written as CSV or a C
+// header of servo values.
 #include "footpath/path_export.h"
 
 #include <cstdint>

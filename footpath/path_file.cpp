@@ -1,3 +1,5 @@
+// Path files: read row by row with every fault named by line, and written
+// whole.
 #include "footpath/path_file.h"
 
 #include <algorithm>

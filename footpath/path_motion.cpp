@@ -1,3 +1,4 @@
+// Recording the foot target on the window's clock, and playing a path back.
 #include "footpath/path_motion.h"
 
 #include <algorithm>

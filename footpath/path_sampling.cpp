@@ -1,3 +1,4 @@
+// A path file sampled in time, every sample solved for a leg.
 #include "footpath/path_sampling.h"
 
 #include <cmath>

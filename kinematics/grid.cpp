@@ -1,3 +1,4 @@
+// The grid of sample coordinates a slice is swept on.
 #include "kinematics/grid.h"
 
 #include "kinematics/ik_solver.h"

@@ -1,3 +1,5 @@
+// The solver: a target to yaw, hip and knee in whole degrees, float step
+// by float step.
 #include "kinematics/ik_solver.h"
 
 #include <cmath>

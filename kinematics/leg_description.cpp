@@ -1,3 +1,4 @@
+// A leg's geometry, ranges and servos, and the servo values for an angle.
 #include "kinematics/leg_description.h"
 
 #include <cmath>

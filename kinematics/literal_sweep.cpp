@@ -1,3 +1,4 @@
+// The reference sweep: one full solve a grid point.
 #include "kinematics/grid.h"
 #include "kinematics/ik_solver.h"
 #include "kinematics/sweep.h"

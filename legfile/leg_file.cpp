@@ -1,3 +1,5 @@
+// Reading a leg file: every key checked, every mistake one line with file
+// and line.
 #include "legfile/leg_file.h"
 
 #include <algorithm>

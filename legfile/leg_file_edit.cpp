@@ -1,3 +1,5 @@
+// Writing changed numbers back into the user's leg file: only those bytes
+// change, and the file is replaced safely or not at all.
 #include "legfile/leg_file_edit.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The pool of threads and the helpers that share work out on it.
 #include "parallel/worker_pool.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Pixel surfaces and their formats, and a COLORREF made a pixel.
 #include "platform/gdi_surface.h"
 
 namespace tavrin {

@@ -1,3 +1,5 @@
+// The two off-screen buffers: the cloud of the current depth, and the
+// frame being composed.
 #include "render/frame_buffers.h"
 
 #include <cstdio>

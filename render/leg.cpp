@@ -1,3 +1,4 @@
+// The leg as model and view: its target, its solve and its buffers.
 #include "render/leg.h"
 
 #include "kinematics/ik_solver.h"

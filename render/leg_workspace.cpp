@@ -1,3 +1,4 @@
+// The leg's slice: swept at its depth and plotted, plain or by margin.
 #include "render/leg.h"
 
 #include <cstdint>

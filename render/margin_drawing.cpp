@@ -1,3 +1,4 @@
+// The cloud in margin colours, and the legend that explains them.
 #include "render/margin_drawing.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A list of points cut into bands of whole rows for the pool.
 #include "render/row_bands.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The leg seen from above, in its corner of the window.
 #include "render/top_view.h"
 
 #include <algorithm>

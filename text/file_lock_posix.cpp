@@ -1,3 +1,4 @@
+// Two writers of one file taking turns on POSIX systems: flock.
 #include "text/file_lock.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Two writers of one file taking turns on Windows: a lock file beside it.
 #include "text/file_lock.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// Files the user names to be read: special files refused.
 #include "text/input_file.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// Numbers as text, read and written one way everywhere.
 #include "text/number_text.h"
 
 #include <cctype>

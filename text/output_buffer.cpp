@@ -1,3 +1,4 @@
+// Output gathered in a large buffer and handed to the file in big writes.
 #include "text/output_buffer.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// User text made fit for a one-line message.
 #include "text/quote.h"
 
 #include <cstdio>

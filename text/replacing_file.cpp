@@ -1,3 +1,4 @@
+// A file replaced safely: written beside it, then renamed over it.
 #include "text/replacing_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Standard output for binary exports on POSIX systems.
 #include "tools/binary_output.h"
 
 // POSIX streams are bytes already.

@@ -1,3 +1,4 @@
+// Standard output for binary exports on Windows: no newline translation.
 #include "tools/binary_output.h"
 
 #include <fcntl.h>

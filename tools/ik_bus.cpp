@@ -1,3 +1,4 @@
+// tavrin-ik's commands for bus servos: read, probe and scan.
 #include "tools/ik_bus.h"
 
 #include <chrono>

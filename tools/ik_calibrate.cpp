@@ -1,3 +1,4 @@
+// tavrin-ik calibrate: a servo's numbers from two marks.
 #include "tools/ik_calibrate.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// tavrin-ik's commands for a controller: send, probe, jog and read.
 #include "tools/ik_controller.h"
 
 #include <chrono>

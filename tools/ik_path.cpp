@@ -1,3 +1,4 @@
+// tavrin-ik path: a path file exported for a board.
 #include "tools/ik_path.h"
 
 #include <algorithm>

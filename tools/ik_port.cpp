@@ -1,3 +1,5 @@
+// The serial port as tavrin-ik's commands use it, waiting for it where
+// the window never would.
 #include "tools/ik_port.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// One solved target as a line of JSON.
 #include "tools/ik_solve_line.h"
 
 #include "tools/ik_text.h"

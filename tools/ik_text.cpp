@@ -1,3 +1,4 @@
+// Arguments of tavrin-ik's commands read as numbers.
 #include "tools/ik_text.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// tavrin-ik workspace: the 3-D cloud written as PLY or CSV.
 #include "tools/ik_workspace.h"
 
 #include <charconv>

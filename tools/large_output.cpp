@@ -1,3 +1,5 @@
+// Outputs sized before they are written: a very large one is refused
+// unless --yes-large asks for it.
 #include "tools/large_output.h"
 
 #include <cstdio>

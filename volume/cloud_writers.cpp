@@ -1,3 +1,4 @@
+// The 3-D cloud's writers: PLY and CSV.
 #include "volume/cloud_writers.h"
 
 #include <charconv>

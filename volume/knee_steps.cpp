@@ -1,3 +1,4 @@
+// The knee's whole degrees from a target's sum alone.
 #include "volume/knee_steps.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Every point's joint margin, found without the solver where rough angles
+// can tell it.
 #include "volume/margin.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The colours of the margins.
 #include "volume/margin_ramp.h"
 
 namespace {

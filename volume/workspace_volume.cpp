@@ -1,3 +1,4 @@
+// The 3-D sweep: slices swept on several threads and handed on in order.
 #include "volume/workspace_volume.h"
 
 #include <algorithm>

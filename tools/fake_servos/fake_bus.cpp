@@ -1,3 +1,5 @@
+// The fake servos' side of a bus: their replies, their timing and the one
+// wire's collisions.
 #include "fake_bus.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// A fake controller on a pseudo-terminal: a board or a bus of servos that
+// answers as the real ones do.
 #include "fake_controller.h"
 
 #include <fcntl.h>
