@@ -14,36 +14,9 @@
 #include "kinematics/truncate.h"
 #include "parallel/worker_pool.h"
 #include "volume/knee_steps.h"
-#include "volume/rough_angles.h"
 #include "volume/rough_angles_avx2.h"
-#include "volume/rough_angles_sse.h"
 
 namespace {
-
-// How far a rough angle may be from the solver's: the stand-ins' errors
-// (6.76e-5 + 1.15e-5) plus the solver's float roundings of its arc-cosine,
-// arc-tangent and their sum (below 7e-7), with room to spare.
-constexpr double kRoughError = 1.2e-4;
-
-#ifdef TAVRIN_ROUGH_SSE2
-// How far a rough hip angle of four at a time may be from the solver's: the
-// stand-ins' errors in float (5e-7 and 6e-7, the arc-tangent's with its
-// quotient from a reciprocal) and the rounding of their sum (2.4e-7 below
-// 2 pi), the solver's own float roundings (below 7e-7), and
-// the float roundings of the bounds, of K and of the products with it
-// (below 1e-6 up to 360 degrees): under 3.1e-6, taken three times over.
-// A rough knee angle, a lone arc-cosine, stays within fewer of these.
-constexpr float kRoughError4 = 1e-5f;
-#endif
-
-// The solver's whole degrees ToDegrees(h) for an angle h known only to
-// within kRoughError of `rough`, or INT_MIN when the interval straddles a
-// degree and only the solver's own h can tell.
-int DegreesNear(double rough) {
-    const int low = TruncateToInt((rough - kRoughError) * kDegreesPerRadian);
-    const int high = TruncateToInt((rough + kRoughError) * kDegreesPerRadian);
-    return low == high ? low : INT_MIN;
-}
 
 int RangeMargin(const JointRange& range, int angle) {
     return std::min(angle - range.min, range.max - angle);
@@ -98,10 +71,10 @@ class MarginSolver {
 public:
     MarginSolver(const LegDescription& leg, const std::vector<float>& grid, float depth)
         : leg_(leg), IK_(leg.Solver()), kneeSteps_(KneeStepsFor(leg)), knee_(*kneeSteps_), grid_(grid), depth_(depth),
-          zz_(depth * depth), hipConstant_(static_cast<float>(leg.upper * leg.upper - leg.lower * leg.lower)),
-          twiceUpper_(static_cast<float>(2 * leg.upper)),
-          kneeConstant_(static_cast<float>(leg.upper * leg.upper + leg.lower * leg.lower)),
-          kneeDenominator_(static_cast<float>(2 * leg.upper * leg.lower)), hipRange_(leg.ranges[kHipJoint]),
+          constants_{depth * depth, static_cast<float>(leg.upper * leg.upper - leg.lower * leg.lower),
+                     static_cast<float>(2 * leg.upper), static_cast<float>(leg.upper * leg.upper + leg.lower * leg.lower),
+                     static_cast<float>(2 * leg.upper * leg.lower)},
+          hipRange_(leg.ranges[kHipJoint]),
           kneeRange_(leg.ranges[kKneeJoint]), hipMargins_(leg.ranges[kHipJoint], true),
           kneeMargins_(leg.ranges[kKneeJoint], false) {
         reach_.reserve(grid.size());
@@ -164,13 +137,15 @@ private:
         return onGrid ? Column{reach_[column], inverseReach_[column], yawMargin_[column]} : ColumnOf(x);
     }
 
+    // One point, with the kernels' one-float lanes: the knee's degrees
+    // from its sum, the hip's rough ones where they are sure.
     uint8_t MarginOf(const D3DXVECTOR3& p, Cursor& cursor) const {
         const Column c = ColumnAt(p.x, cursor.column);
         if (c.yawMargin < 0) return 0;
-        const float sum = (p.x * p.x + p.y * p.y) + zz_;
-        int hip = RoughHipDegrees(p, c.reach, sum);
-        if (hip == INT_MIN) hip = SolverHipDegrees(p, c.reach);
-        return MarginFrom(c.yawMargin, hip, knee_.DegreesAt(sum));
+        const rough::RoughDegrees<Lanes1> r =
+            rough::RoughDegreesOf<Lanes1>(constants_, p.x, p.y, c.reach, c.inverseReach, 1.0f / p.y);
+        const int hip = r.hipSure ? r.hips : SolverHipDegrees(p, c.reach);
+        return MarginFrom(c.yawMargin, hip, knee_.DegreesAt(r.sums));
     }
 
     // The solver's own hip degrees.
@@ -185,23 +160,6 @@ private:
     uint8_t MarginFrom(int yawMargin, int hip, int knee) const {
         const int margin = std::min({yawMargin, hipMargins_.Of(hip), kneeMargins_.Of(knee)});
         return static_cast<uint8_t>(std::max(0, margin));
-    }
-
-    // The hip's whole degrees as the solver finds them, from its own float
-    // steps up to its arc-cosine and arc-tangent (the same operations in the
-    // same order as IKSolver::HipAngle) and the rough stand-ins after them.
-    // INT_MIN where the angle lies too near a whole degree, or where the
-    // cosine is not within [-1, 1].
-    int RoughHipDegrees(const D3DXVECTOR3& p, float reach, float sum) const {
-        const float distance = static_cast<float>(std::sqrt(static_cast<double>(sum)));
-        const float distanceSquared = distance * distance;
-        const float hipNumerator = hipConstant_ + distanceSquared;
-        const float hipDenominator = twiceUpper_ * distance;
-        const float hipCosine = hipNumerator / hipDenominator;
-        if (!(std::fabs(hipCosine) <= 1.0f)) return INT_MIN;
-        double toTarget = 0;
-        if (p.y != 0 || reach != 0) toTarget = RoughAtan2(reach, p.y);
-        return DegreesNear(RoughAcos(hipCosine) + toTarget);
     }
 
 #ifdef TAVRIN_ROUGH_SSE2
@@ -273,13 +231,11 @@ private:
 
     // Four points' rough hip and knee degrees, their sums, and masks of the
     // lanes whose degrees are sure.
-    struct Rough4 {
-        __m128i hips;
-        __m128i knees;
-        __m128 sums;
-        int hipSure;
-        int kneeSure;
-    };
+    using Rough4 = rough::RoughDegrees<Lanes4>;
+
+    Rough4 RoughDegrees4(__m128 xs, __m128 ys, __m128 rs, __m128 inverseReach, __m128 inverseY) const {
+        return rough::RoughDegreesOf<Lanes4>(constants_, xs, ys, rs, inverseReach, inverseY);
+    }
 
     // The margins of four points of a row at height rowY on the grid
     // columns from c on. The grid's x equals the point's (or is its zero of
@@ -306,49 +262,20 @@ private:
     TAVRIN_TARGET_AVX2 int RunMargins8(const D3DXVECTOR3* p, size_t first, int count, float y, float inverseY,
                                        uint8_t* out) const {
         const __m256 ys = _mm256_set1_ps(y), inverseYs = _mm256_set1_ps(inverseY);
-        const __m256 one = _mm256_set1_ps(1.0f);
         int i = 0;
         for (; count - i >= 8; i += 8) {
             const size_t c = first + static_cast<size_t>(i);
-            const __m256 xs = _mm256_loadu_ps(grid_.data() + c);
-            const __m256 sum =
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(xs, xs), _mm256_mul_ps(ys, ys)), _mm256_set1_ps(zz_));
-            const __m256 distance = _mm256_sqrt_ps(sum);
-            const __m256 distanceSquared = _mm256_mul_ps(distance, distance);
-            const __m256 hipCosine = _mm256_div_ps(_mm256_add_ps(_mm256_set1_ps(hipConstant_), distanceSquared),
-                                                   _mm256_mul_ps(_mm256_set1_ps(twiceUpper_), distance));
-            const __m256 kneeCosine = _mm256_div_ps(_mm256_sub_ps(_mm256_set1_ps(kneeConstant_), distanceSquared),
-                                                    _mm256_set1_ps(kneeDenominator_));
-            const __m256 toTarget = RoughAtan2_8(_mm256_loadu_ps(reach_.data() + c), ys,
-                                                 _mm256_loadu_ps(inverseReach_.data() + c), inverseYs);
-            __m256i hips, knees;
-            const __m256i hipSure =
-                _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(RoughAbs8(hipCosine), one, _CMP_LE_OQ)),
-                                 DegreesNear8(_mm256_add_ps(RoughAcos8(hipCosine), toTarget), hips));
-            const __m256i kneeSure =
-                _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(RoughAbs8(kneeCosine), one, _CMP_LE_OQ)),
-                                 DegreesNear8(RoughAcos8(kneeCosine), knees));
-            const int hipMask = _mm256_movemask_ps(_mm256_castsi256_ps(hipSure));
-            const int kneeMask = _mm256_movemask_ps(_mm256_castsi256_ps(kneeSure));
-            const Rough4 low{_mm256_castsi256_si128(hips), _mm256_castsi256_si128(knees), _mm256_castps256_ps128(sum),
-                             hipMask & 0xF, kneeMask & 0xF};
-            const Rough4 high{_mm256_extracti128_si256(hips, 1), _mm256_extracti128_si256(knees, 1),
-                              _mm256_extractf128_ps(sum, 1), hipMask >> 4, kneeMask >> 4};
+            const rough_avx2::RoughDegrees<Lanes8> r = rough_avx2::RoughDegreesOf<Lanes8>(
+                constants_, _mm256_loadu_ps(grid_.data() + c), ys, _mm256_loadu_ps(reach_.data() + c),
+                _mm256_loadu_ps(inverseReach_.data() + c), inverseYs);
+            const Rough4 low{_mm256_castsi256_si128(r.hips), _mm256_castsi256_si128(r.knees),
+                             _mm256_castps256_ps128(r.sums), r.hipSure & 0xF, r.kneeSure & 0xF};
+            const Rough4 high{_mm256_extracti128_si256(r.hips, 1), _mm256_extracti128_si256(r.knees, 1),
+                              _mm256_extractf128_ps(r.sums, 1), r.hipSure >> 4, r.kneeSure >> 4};
             StoreMargins4(p + i, c, low, out + i);
             StoreMargins4(p + i + 4, c + 4, high, out + i + 4);
         }
         return i;
-    }
-
-    // As DegreesNear4, eight at a time.
-    TAVRIN_TARGET_AVX2 static __m256i DegreesNear8(__m256 rough, __m256i& degrees) {
-        const __m256 error = _mm256_set1_ps(kRoughError4);
-        const __m256 perRadian = _mm256_set1_ps(static_cast<float>(kDegreesPerRadian));
-        const __m256i low = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(rough, error), perRadian));
-        const __m256i high = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(rough, error), perRadian));
-        degrees = low;
-        const __m256i nan = _mm256_cmpeq_epi32(low, _mm256_set1_epi32(INT_MIN));
-        return _mm256_andnot_si256(nan, _mm256_cmpeq_epi32(low, high));
     }
 #endif
 
@@ -358,32 +285,6 @@ private:
         const PointLanes four = FourPoints(p);
         const __m128 same = _mm_and_ps(_mm_cmpeq_ps(four.xs, _mm_loadu_ps(xs)), _mm_cmpeq_ps(four.ys, rowY));
         return _mm_movemask_ps(same) == 0xF;
-    }
-
-    // The solver's float steps up to its hip and knee cosines (packed
-    // operations round each lane as the scalar ones do, and the packed
-    // square root of a float is the float of the double one), then the
-    // rough stand-ins for its arc-cosines and arc-tangent. The knee's angle
-    // is a lone arc-cosine, within the bound the hip's sum is held to.
-    Rough4 RoughDegrees4(__m128 xs, __m128 ys, __m128 rs, __m128 inverseReach, __m128 inverseY) const {
-        const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(xs, xs), _mm_mul_ps(ys, ys)), _mm_set1_ps(zz_));
-        const __m128 distance = _mm_sqrt_ps(sum);
-        const __m128 distanceSquared = _mm_mul_ps(distance, distance);
-        const __m128 hipCosine = _mm_div_ps(_mm_add_ps(_mm_set1_ps(hipConstant_), distanceSquared),
-                                            _mm_mul_ps(_mm_set1_ps(twiceUpper_), distance));
-        const __m128 kneeCosine =
-            _mm_div_ps(_mm_sub_ps(_mm_set1_ps(kneeConstant_), distanceSquared), _mm_set1_ps(kneeDenominator_));
-        const __m128 toTarget = RoughAtan2_4(rs, ys, inverseReach, inverseY);
-        Rough4 r;
-        r.sums = sum;
-        const __m128i hipSure = _mm_and_si128(_mm_castps_si128(_mm_cmple_ps(RoughAbs4(hipCosine), one)),
-                                              DegreesNear4(_mm_add_ps(RoughAcos4(hipCosine), toTarget), r.hips));
-        const __m128i kneeSure = _mm_and_si128(_mm_castps_si128(_mm_cmple_ps(RoughAbs4(kneeCosine), one)),
-                                               DegreesNear4(RoughAcos4(kneeCosine), r.knees));
-        r.hipSure = _mm_movemask_ps(_mm_castsi128_ps(hipSure));
-        r.kneeSure = _mm_movemask_ps(_mm_castsi128_ps(kneeSure));
-        return r;
     }
 
     // The margins of four points from their yaw margins and sure hip and
@@ -428,19 +329,6 @@ private:
         const int hip = settled ? roughHip : SolverHipDegrees(p, reach);
         return MarginFrom(yawMargin, hip, knee);
     }
-
-    // The whole degrees of four rough angles, and a mask of the lanes whose
-    // every angle within kRoughError4 truncates to the same degree. A NaN
-    // truncates to INT_MIN at both ends and is not settled.
-    static __m128i DegreesNear4(__m128 rough, __m128i& degrees) {
-        const __m128 error = _mm_set1_ps(kRoughError4);
-        const __m128 perRadian = _mm_set1_ps(static_cast<float>(kDegreesPerRadian));
-        const __m128i low = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(rough, error), perRadian));
-        const __m128i high = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(rough, error), perRadian));
-        degrees = low;
-        const __m128i nan = _mm_cmpeq_epi32(low, _mm_set1_epi32(INT_MIN));
-        return _mm_andnot_si128(nan, _mm_cmpeq_epi32(low, high));
-    }
 #endif
 
     Column ColumnOf(float x) const {
@@ -458,11 +346,7 @@ private:
     const KneeSteps& knee_;
     const std::vector<float> grid_;  // its own: a finder may outlive the caller's
     const float depth_;
-    const float zz_;
-    const float hipConstant_;
-    const float twiceUpper_;
-    const float kneeConstant_;
-    const float kneeDenominator_;
+    const RoughConstants constants_;
     const JointRange hipRange_;
     const JointRange kneeRange_;
     const DegreeMargins hipMargins_;

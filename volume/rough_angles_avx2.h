@@ -1,8 +1,6 @@
-// The rough stand-ins of rough_angles_sse.h eight at a time, for
-// processors with AVX2, chosen when the program runs. Each lane takes the
-// same float steps as a lane of the four-wide ones (the packed operations
-// round alike at any width, and no multiply and add are fused), so gives
-// the same bits, and the same error bounds hold. Not on Windows, whose
+// The rough angles eight at a time, for processors with AVX2, chosen when
+// the program runs: the kernels of rough_kernels.inc over eight lanes,
+// made as AVX2 code in a namespace of their own. Not on Windows, whose
 // compilers here cannot align a 32-byte value spilled to the stack.
 #pragma once
 
@@ -17,43 +15,59 @@
 #define TAVRIN_ROUGH_AVX2 1
 #define TAVRIN_TARGET_AVX2 __attribute__((target("avx2")))
 
-TAVRIN_TARGET_AVX2 inline __m256 RoughAbs8(__m256 v) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), v); }
+// Everything from here to the end of the region is AVX2 code, the
+// kernels' eight-lane forms included.
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
 
-TAVRIN_TARGET_AVX2 inline __m256 RoughSelect8(__m256 mask, __m256 ifTrue, __m256 ifFalse) {
-    return _mm256_or_ps(_mm256_and_ps(mask, ifTrue), _mm256_andnot_ps(mask, ifFalse));
+struct Lanes8 {
+    using F = __m256;
+    using I = __m256i;
+
+    static F Set(float v) { return _mm256_set1_ps(v); }
+    static F Zero() { return _mm256_setzero_ps(); }
+    static F Add(F a, F b) { return _mm256_add_ps(a, b); }
+    static F Sub(F a, F b) { return _mm256_sub_ps(a, b); }
+    static F Mul(F a, F b) { return _mm256_mul_ps(a, b); }
+    static F Div(F a, F b) { return _mm256_div_ps(a, b); }
+    static F Sqrt(F a) { return _mm256_sqrt_ps(a); }
+
+    static F And(F a, F b) { return _mm256_and_ps(a, b); }
+    static F Or(F a, F b) { return _mm256_or_ps(a, b); }
+    static F AndNot(F mask, F b) { return _mm256_andnot_ps(mask, b); }
+    static F Select(F mask, F ifTrue, F ifFalse) { return Or(And(mask, ifTrue), AndNot(mask, ifFalse)); }
+    static F Less(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+    static F Greater(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
+    static F LessEqual(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
+    static F Equal(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
+
+    static I Truncate(F a) { return _mm256_cvttps_epi32(a); }
+    static I SetInt(int v) { return _mm256_set1_epi32(v); }
+    static I EqualInts(I a, I b) { return _mm256_cmpeq_epi32(a, b); }
+    static I AndInts(I a, I b) { return _mm256_and_si256(a, b); }
+    static I AndNotInts(I mask, I b) { return _mm256_andnot_si256(mask, b); }
+    static I AsInts(F mask) { return _mm256_castps_si256(mask); }
+    static int Bits(I mask) { return _mm256_movemask_ps(_mm256_castsi256_ps(mask)); }
+};
+
+namespace rough_avx2 {
+#include "volume/rough_kernels.inc"
+}  // namespace rough_avx2
+
+inline __m256 RoughAcos8(__m256 x) { return rough_avx2::RoughAcos<Lanes8>(x); }
+inline __m256 RoughAtan2_8(__m256 y, __m256 x, __m256 inverseY, __m256 inverseX) {
+    return rough_avx2::RoughAtan2<Lanes8>(y, x, inverseY, inverseX);
 }
 
-TAVRIN_TARGET_AVX2 inline __m256 RoughAcos8(__m256 x) {
-    const __m256 a = RoughAbs8(x);
-    __m256 p = _mm256_set1_ps(kRoughAcosCoefficients[0]);
-    for (int k = 1; k < 8; ++k) p = _mm256_add_ps(_mm256_mul_ps(p, a), _mm256_set1_ps(kRoughAcosCoefficients[k]));
-    const __m256 positive = _mm256_mul_ps(_mm256_sqrt_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), a)), p);
-    const __m256 negative = _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_LT_OQ);
-    return RoughSelect8(negative, _mm256_sub_ps(_mm256_set1_ps(3.14159265f), positive), positive);
-}
-
-TAVRIN_TARGET_AVX2 inline __m256 RoughAtan8(__m256 t) {
-    const __m256 t2 = _mm256_mul_ps(t, t);
-    __m256 q = _mm256_set1_ps(kRoughAtanCoefficients[0]);
-    for (int k = 1; k < 8; ++k) q = _mm256_add_ps(_mm256_mul_ps(q, t2), _mm256_set1_ps(kRoughAtanCoefficients[k]));
-    return _mm256_mul_ps(t, q);
-}
-
-// As RoughAtan2_4: atan2's branches, the quotient from the reciprocals.
-TAVRIN_TARGET_AVX2 inline __m256 RoughAtan2_8(__m256 y, __m256 x, __m256 inverseY, __m256 inverseX) {
-    const __m256 zero = _mm256_setzero_ps(), signBit = _mm256_set1_ps(-0.0f);
-    const __m256 steep = _mm256_cmp_ps(RoughAbs8(y), RoughAbs8(x), _CMP_GT_OQ);
-    const __m256 t = RoughSelect8(steep, _mm256_mul_ps(x, inverseY), _mm256_mul_ps(y, inverseX));
-    const __m256 a = RoughAtan8(t);
-    const __m256 pi = _mm256_set1_ps(3.14159265f), halfPi = _mm256_set1_ps(1.57079633f);
-    const __m256 turn = _mm256_or_ps(pi, _mm256_and_ps(y, signBit));
-    const __m256 flat = RoughSelect8(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), a, _mm256_add_ps(a, turn));
-    const __m256 quarter =
-        RoughSelect8(_mm256_cmp_ps(y, zero, _CMP_GT_OQ), halfPi, _mm256_or_ps(halfPi, signBit));
-    const __m256 steepAngle = _mm256_sub_ps(quarter, a);
-    const __m256 bothZero = _mm256_and_ps(_mm256_cmp_ps(y, zero, _CMP_EQ_OQ), _mm256_cmp_ps(x, zero, _CMP_EQ_OQ));
-    return _mm256_andnot_ps(bothZero, RoughSelect8(steep, steepAngle, flat));
-}
+#ifdef __clang__
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
 
 // Whether the eight-wide stand-ins are to be used: the processor and the
 // system run AVX2, and TAVRIN_SIMD does not ask for "sse2" (which the

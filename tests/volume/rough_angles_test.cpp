@@ -1,6 +1,6 @@
 // The rough angles stay within their stated bounds, sampled densely, and
-// RoughAtan2 takes atan2's branches; the same for the four-at-a-time ones,
-// and the eight-at-a-time ones give their bits.
+// RoughAtan2 takes atan2's branches, one and four at a time; the one-float
+// and the eight-at-a-time lanes give the bits of the four.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,34 +8,36 @@
 
 #include <gtest/gtest.h>
 
-#include "volume/rough_angles.h"
 #include "volume/rough_angles_avx2.h"
 #include "volume/rough_angles_sse.h"
 
 namespace {
 
+// The scalar path's one-float lanes, against the library in double.
 TEST(RoughAnglesTest, WithinTheirBounds) {
     const int samples = 2000000;
     double acosError = 0, atanError = 0;
     for (int i = 0; i <= samples; ++i) {
-        const double t = -1.0 + 2.0 * i / samples;
-        acosError = std::max(acosError, std::fabs(RoughAcos(t) - std::acos(t)));
-        atanError = std::max(atanError, std::fabs(RoughAtan(t) - std::atan(t)));
+        const float t = static_cast<float>(-1.0 + 2.0 * i / samples);
+        acosError = std::max(acosError, std::fabs(rough::RoughAcos<Lanes1>(t) - std::acos(double{t})));
+        const float atan = rough::RoughAtan2<Lanes1>(t, 1.0f, 1.0f / t, 1.0f);
+        atanError = std::max(atanError, std::fabs(atan - std::atan2(double{t}, 1.0)));
     }
-    EXPECT_LT(acosError, 6.76e-5);
-    EXPECT_LT(atanError, 1.15e-5);
-    EXPECT_GT(acosError, 6e-5) << "the bound is not loose";
+    EXPECT_LT(acosError, kRoughAcos4Error);
+    EXPECT_LT(atanError, kRoughAtan2_4Error);
+    EXPECT_GT(acosError, 1e-7) << "the bound is not loose";
 }
 
 TEST(RoughAnglesTest, Atan2FollowsTheLibrarysBranches) {
-    const double values[] = {-7.5, -1, -0.3, -1e-30, -0.0, 0.0, 1e-30, 0.3, 1, 7.5};
-    for (double y : values) {
-        for (double x : values) {
+    const float values[] = {-7.5f, -1, -0.3f, -1e-30f, -0.0f, 0.0f, 1e-30f, 0.3f, 1, 7.5f};
+    for (float y : values) {
+        for (float x : values) {
+            const float a = rough::RoughAtan2<Lanes1>(y, x, 1.0f / y, 1.0f / x);
             if (y == 0 && x == 0) {
-                EXPECT_EQ(0.0, RoughAtan2(y, x));
+                EXPECT_EQ(0.0f, a);
                 continue;
             }
-            EXPECT_NEAR(std::atan2(y, x), RoughAtan2(y, x), 1.15e-5) << "atan2(" << y << ", " << x << ")";
+            EXPECT_NEAR(std::atan2(double{y}, double{x}), a, kRoughAtan2_4Error) << "atan2(" << y << ", " << x << ")";
         }
     }
 }
@@ -88,6 +90,34 @@ TEST(RoughAngles4Test, Atan2FollowsTheLibrarysBranches) {
                 continue;
             }
             EXPECT_NEAR(std::atan2(y, x), out[0], kRoughAtan2_4Error) << "atan2(" << y << ", " << x << ")";
+        }
+    }
+}
+
+// The scalar path's lanes take the same steps as each of the four: the
+// same bits, over [-1, 1], atan2 all round the circle, and the edges.
+TEST(RoughAngles4Test, OneFloatLanesGiveTheBitsOfFour) {
+    std::vector<float> x;
+    for (int i = 0; i <= 100000; ++i) x.push_back(static_cast<float>(-1.0 + 2.0 * i / 100000));
+    for (float edge : {-0.0f, 1e-30f, -1e-30f, 2.0f, -2.0f}) x.push_back(edge);
+    while (x.size() % 4 != 0) x.push_back(0.5f);
+    for (size_t i = 0; i < x.size(); i += 4) {
+        alignas(16) float ys[4], xs[4], inverseY[4], inverseX[4], acos4[4], atan4[4];
+        for (int lane = 0; lane < 4; ++lane) {
+            ys[lane] = static_cast<float>(7.5 * std::sin(3.14159265358979 * x[i + lane]));
+            xs[lane] = lane == 3 ? -0.0f : static_cast<float>(7.5 * std::cos(3.14159265358979 * x[i + lane]));
+            inverseY[lane] = 1.0f / ys[lane];
+            inverseX[lane] = 1.0f / xs[lane];
+        }
+        _mm_store_ps(acos4, RoughAcos4(_mm_loadu_ps(&x[i])));
+        _mm_store_ps(atan4, RoughAtan2_4(_mm_load_ps(ys), _mm_load_ps(xs), _mm_load_ps(inverseY),
+                                         _mm_load_ps(inverseX)));
+        for (int lane = 0; lane < 4; ++lane) {
+            const float acos1 = rough::RoughAcos<Lanes1>(x[i + lane]);
+            const float atan1 = rough::RoughAtan2<Lanes1>(ys[lane], xs[lane], inverseY[lane], inverseX[lane]);
+            ASSERT_EQ(0, std::memcmp(&acos1, &acos4[lane], sizeof acos1)) << "acos from " << x[i + lane];
+            ASSERT_EQ(0, std::memcmp(&atan1, &atan4[lane], sizeof atan1))
+                << "atan2 from " << ys[lane] << ", " << xs[lane];
         }
     }
 }
