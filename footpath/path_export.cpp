@@ -87,115 +87,161 @@ bool ExportPathCsv(const std::string& pathFile, int stepMs, const LegDescription
     });
 }
 
-bool ExportPathHeader(const HeaderSources& sources, int stepMs, const LegDescription& leg, const PathSpan& span,
-                      OutputBuffer& out, const UnreachableSink& unreachable, std::string& error) {
-    LegPose first;
-    bool found = false;
-    if (!FirstReachablePose(sources.pathFile, stepMs, leg, first, found, error)) return false;
-    // With no reachable sample at all every number is 0: no angle was
-    // solved, and a pulse of 0 is no pulse.
-    auto angle = [&](const SolvedSample& sample, int joint) {
-        return found ? JointAngle(SentPose(sample, first), joint) : 0;
-    };
-    bool widePulses = false;
-    int servoCount = 0;
-    for (const auto& servo : leg.servos) {
-        if (!servo) continue;
-        ++servoCount;
-        widePulses = widePulses || servo->valueAtZero > 0xFFFF || servo->valueAtFull > 0xFFFF;
-    }
-    const char* pulseType = widePulses ? "uint32_t" : "uint16_t";
+namespace {
 
-    out.Append("/* A foot path for the robot's own sketch, made by tavrin-ik path --format header\n   from ");
-    out.Append(sources.legFile.empty() ? "the default leg" : "the leg file " + CommentText(sources.legFile));
-    out.Append(" and the path file ");
-    out.Append(CommentText(sources.pathFile));
-    out.Append(".\n   One sample every TAVRIN_PATH_STEP_MS milliseconds. A sample out of the leg's\n"
-               "   reach holds the pose before it, and before the first reachable sample that\n");
-    out.Append(sources.pulsesOnly ? "   sample's pose. The pulse widths alone. */\n"
-                                  : "   sample's pose; tavrin_path_reachable tells which were reached. */\n");
-    out.Append("#ifndef TAVRIN_PATH_H\n#define TAVRIN_PATH_H\n\n#include <stdint.h>\n\n"
-               "/* Where the arrays live: in flash on AVR (an Arduino Uno has 2 KB of RAM and\n"
-               "   32 KB of flash), read back with pgm_read_*; in ordinary memory elsewhere.\n"
-               "   Read them through the functions at the end, never directly. */\n"
-               "#if defined(__AVR__)\n#include <avr/pgmspace.h>\n#define TAVRIN_PATH_STORAGE PROGMEM\n"
-               "#define TAVRIN_PATH_READ_8(p) pgm_read_byte(p)\n#define TAVRIN_PATH_READ_16(p) pgm_read_word(p)\n"
-               "#define TAVRIN_PATH_READ_32(p) pgm_read_dword(p)\n#else\n#define TAVRIN_PATH_STORAGE\n"
-               "#define TAVRIN_PATH_READ_8(p) (*(p))\n#define TAVRIN_PATH_READ_16(p) (*(p))\n"
-               "#define TAVRIN_PATH_READ_32(p) (*(p))\n#endif\n\n");
-    out.Append("#define TAVRIN_PATH_STEP_MS ");
-    out.AppendInt(stepMs);
-    out.Append("\n#define TAVRIN_PATH_SAMPLES ");
-    out.AppendInt(static_cast<int64_t>(span.samples));
-    out.Append("u\n\n");
-    if (!sources.pulsesOnly) {
-        out.Append("/* The joints of tavrin_path_deg, in order. */\nenum { ");
-        for (int j = 0; j < kJointCount; ++j) {
-            out.Append("TAVRIN_PATH_" + Upper(JointName(static_cast<Joint>(j))) + " = " + std::to_string(j) + ", ");
+// The C header's parts, in the order it is written. The samples are solved
+// again for each table: a path of millions of samples is never held.
+class HeaderExport {
+public:
+    HeaderExport(const HeaderSources& sources, int stepMs, const LegDescription& leg, OutputBuffer& out)
+        : sources_(sources), stepMs_(stepMs), leg_(leg), out_(out) {
+        for (const auto& servo : leg.servos) {
+            if (!servo) continue;
+            ++servoCount_;
+            widePulses_ = widePulses_ || servo->valueAtZero > 0xFFFF || servo->valueAtFull > 0xFFFF;
         }
-        out.Append("TAVRIN_PATH_JOINTS = 3 };\n");
     }
-    if (servoCount > 0) {
-        out.Append("/* The servos of tavrin_path_us, in order: the joints with a servo. */\nenum { ");
+
+    bool FindFirstPose(std::string& error) {
+        return FirstReachablePose(sources_.pathFile, stepMs_, leg_, first_, found_, error);
+    }
+
+    void Preamble(const PathSpan& span) {
+        out_.Append("/* A foot path for the robot's own sketch, made by tavrin-ik path --format header\n   from ");
+        out_.Append(sources_.legFile.empty() ? "the default leg" : "the leg file " + CommentText(sources_.legFile));
+        out_.Append(" and the path file ");
+        out_.Append(CommentText(sources_.pathFile));
+        out_.Append(".\n   One sample every TAVRIN_PATH_STEP_MS milliseconds. A sample out of the leg's\n"
+                    "   reach holds the pose before it, and before the first reachable sample that\n");
+        out_.Append(sources_.pulsesOnly ? "   sample's pose. The pulse widths alone. */\n"
+                                        : "   sample's pose; tavrin_path_reachable tells which were reached. */\n");
+        out_.Append("#ifndef TAVRIN_PATH_H\n#define TAVRIN_PATH_H\n\n#include <stdint.h>\n\n"
+                    "/* Where the arrays live: in flash on AVR (an Arduino Uno has 2 KB of RAM and\n"
+                    "   32 KB of flash), read back with pgm_read_*; in ordinary memory elsewhere.\n"
+                    "   Read them through the functions at the end, never directly. */\n"
+                    "#if defined(__AVR__)\n#include <avr/pgmspace.h>\n#define TAVRIN_PATH_STORAGE PROGMEM\n"
+                    "#define TAVRIN_PATH_READ_8(p) pgm_read_byte(p)\n#define TAVRIN_PATH_READ_16(p) pgm_read_word(p)\n"
+                    "#define TAVRIN_PATH_READ_32(p) pgm_read_dword(p)\n#else\n#define TAVRIN_PATH_STORAGE\n"
+                    "#define TAVRIN_PATH_READ_8(p) (*(p))\n#define TAVRIN_PATH_READ_16(p) (*(p))\n"
+                    "#define TAVRIN_PATH_READ_32(p) (*(p))\n#endif\n\n");
+        out_.Append("#define TAVRIN_PATH_STEP_MS ");
+        out_.AppendInt(stepMs_);
+        out_.Append("\n#define TAVRIN_PATH_SAMPLES ");
+        out_.AppendInt(static_cast<int64_t>(span.samples));
+        out_.Append("u\n\n");
+    }
+
+    void JointNames() {
+        if (sources_.pulsesOnly) return;
+        out_.Append("/* The joints of tavrin_path_deg, in order. */\nenum { ");
+        for (int j = 0; j < kJointCount; ++j) {
+            out_.Append("TAVRIN_PATH_" + Upper(JointName(static_cast<Joint>(j))) + " = " + std::to_string(j) + ", ");
+        }
+        out_.Append("TAVRIN_PATH_JOINTS = 3 };\n");
+    }
+
+    // The servos' names and their pulse widths, one row a sample; every
+    // unreachable sample is told of here.
+    bool PulseTable(const UnreachableSink& unreachable, std::string& error) {
+        if (servoCount_ == 0) return true;
+        out_.Append("/* The servos of tavrin_path_us, in order: the joints with a servo. */\nenum { ");
         int column = 0;
         for (int j = 0; j < kJointCount; ++j) {
-            if (!leg.servos[j]) continue;
-            out.Append("TAVRIN_PATH_US_" + Upper(JointName(static_cast<Joint>(j))) + " = " +
-                       std::to_string(column++) + ", ");
+            if (!leg_.servos[j]) continue;
+            out_.Append("TAVRIN_PATH_US_" + Upper(JointName(static_cast<Joint>(j))) + " = " +
+                        std::to_string(column++) + ", ");
         }
-        out.Append("TAVRIN_PATH_SERVOS = " + std::to_string(servoCount) + " };\n");
-
-        out.Append(std::string("\n/* Pulse widths in microseconds, one row a sample. */\nstatic const ") + pulseType +
-                   " tavrin_path_us[TAVRIN_PATH_SAMPLES][TAVRIN_PATH_SERVOS] TAVRIN_PATH_STORAGE = {\n");
-        bool ok = EachSample(sources.pathFile, stepMs, leg, out, error, [&](const SolvedSample& sample) {
+        out_.Append("TAVRIN_PATH_SERVOS = " + std::to_string(servoCount_) + " };\n");
+        out_.Append(std::string("\n/* Pulse widths in microseconds, one row a sample. */\nstatic const ") +
+                    PulseType() + " tavrin_path_us[TAVRIN_PATH_SAMPLES][TAVRIN_PATH_SERVOS] TAVRIN_PATH_STORAGE = {\n");
+        const bool ok = EachSample(sources_.pathFile, stepMs_, leg_, out_, error, [&](const SolvedSample& sample) {
             if (!sample.reachable && unreachable) unreachable(sample);
             const char* separator = "    {";
             for (int j = 0; j < kJointCount; ++j) {
-                if (!leg.servos[j]) continue;
-                out.Append(separator);
+                if (!leg_.servos[j]) continue;
+                out_.Append(separator);
                 separator = ",";
-                out.AppendInt(found ? ServoFor(*leg.servos[j], angle(sample, j)).value : 0);
+                out_.AppendInt(found_ ? ServoFor(*leg_.servos[j], Angle(sample, j)).value : 0);
             }
-            out.Append("},\n", 3);
+            out_.Append("},\n", 3);
         });
         if (!ok) return false;
-        out.Append("};\n");
-    }
-
-    if (sources.pulsesOnly) {
-        out.Append(std::string("\nstatic inline ") + pulseType +
-                   " tavrin_path_pulse(uint32_t sample, unsigned servo) {\n    return TAVRIN_PATH_READ_" +
-                   (widePulses ? "32" : "16") + "(&tavrin_path_us[sample][servo]);\n}\n\n#endif\n");
+        out_.Append("};\n");
         return true;
     }
-    out.Append("\n/* Joint angles in whole degrees, one row a sample. */\n"
-               "static const uint16_t tavrin_path_deg[TAVRIN_PATH_SAMPLES][TAVRIN_PATH_JOINTS] TAVRIN_PATH_STORAGE = {\n");
-    // The pulse pass above has told of every unreachable sample already.
-    UnreachableSink tell = servoCount > 0 ? UnreachableSink() : unreachable;
-    bool ok = EachSample(sources.pathFile, stepMs, leg, out, error, [&](const SolvedSample& sample) {
-        if (!sample.reachable && tell) tell(sample);
-        for (int j = 0; j < kJointCount; ++j) {
-            out.Append(j == 0 ? "    {" : ",");
-            out.AppendInt(angle(sample, j));
-        }
-        out.Append("},\n", 3);
-    });
-    if (!ok) return false;
-    out.Append("};\n\n/* 1 where the leg reaches the sample's target, 0 where it holds a pose. */\n"
-               "static const uint8_t tavrin_path_reachable[TAVRIN_PATH_SAMPLES] TAVRIN_PATH_STORAGE = {\n");
-    ok = EachSample(sources.pathFile, stepMs, leg, out, error, [&](const SolvedSample& sample) {
-        out.Append(sample.reachable ? "    1,\n" : "    0,\n", 7);
-    });
-    if (!ok) return false;
-    out.Append("};\n\nstatic inline uint16_t tavrin_path_degrees(uint32_t sample, unsigned joint) {\n"
-               "    return TAVRIN_PATH_READ_16(&tavrin_path_deg[sample][joint]);\n}\n");
-    if (servoCount > 0) {
-        out.Append(std::string("static inline ") + pulseType +
-                   " tavrin_path_pulse(uint32_t sample, unsigned servo) {\n    return TAVRIN_PATH_READ_" +
-                   (widePulses ? "32" : "16") + "(&tavrin_path_us[sample][servo]);\n}\n");
+
+    // The angles and which samples were reached, one row a sample; the
+    // unreachable ones are told of here when no pulse table told of them.
+    bool DegreeTables(const UnreachableSink& unreachable, std::string& error) {
+        out_.Append("\n/* Joint angles in whole degrees, one row a sample. */\n"
+                    "static const uint16_t tavrin_path_deg[TAVRIN_PATH_SAMPLES][TAVRIN_PATH_JOINTS] TAVRIN_PATH_STORAGE = {\n");
+        const UnreachableSink tell = servoCount_ > 0 ? UnreachableSink() : unreachable;
+        bool ok = EachSample(sources_.pathFile, stepMs_, leg_, out_, error, [&](const SolvedSample& sample) {
+            if (!sample.reachable && tell) tell(sample);
+            for (int j = 0; j < kJointCount; ++j) {
+                out_.Append(j == 0 ? "    {" : ",");
+                out_.AppendInt(Angle(sample, j));
+            }
+            out_.Append("},\n", 3);
+        });
+        if (!ok) return false;
+        out_.Append("};\n\n/* 1 where the leg reaches the sample's target, 0 where it holds a pose. */\n"
+                    "static const uint8_t tavrin_path_reachable[TAVRIN_PATH_SAMPLES] TAVRIN_PATH_STORAGE = {\n");
+        ok = EachSample(sources_.pathFile, stepMs_, leg_, out_, error, [&](const SolvedSample& sample) {
+            out_.Append(sample.reachable ? "    1,\n" : "    0,\n", 7);
+        });
+        if (!ok) return false;
+        out_.Append("};\n\nstatic inline uint16_t tavrin_path_degrees(uint32_t sample, unsigned joint) {\n"
+                    "    return TAVRIN_PATH_READ_16(&tavrin_path_deg[sample][joint]);\n}\n");
+        return true;
     }
-    out.Append("static inline uint8_t tavrin_path_reaches(uint32_t sample) {\n"
-               "    return TAVRIN_PATH_READ_8(&tavrin_path_reachable[sample]);\n}\n\n#endif\n");
+
+    void PulseReader(const char* before) {
+        out_.Append(before + std::string("static inline ") + PulseType() +
+                    " tavrin_path_pulse(uint32_t sample, unsigned servo) {\n    return TAVRIN_PATH_READ_" +
+                    (widePulses_ ? "32" : "16") + "(&tavrin_path_us[sample][servo]);\n}\n");
+    }
+
+    void Ending() {
+        if (sources_.pulsesOnly) {
+            PulseReader("\n");
+            out_.Append("\n#endif\n");
+            return;
+        }
+        if (servoCount_ > 0) PulseReader("");
+        out_.Append("static inline uint8_t tavrin_path_reaches(uint32_t sample) {\n"
+                    "    return TAVRIN_PATH_READ_8(&tavrin_path_reachable[sample]);\n}\n\n#endif\n");
+    }
+
+private:
+    const char* PulseType() const { return widePulses_ ? "uint32_t" : "uint16_t"; }
+    // With no reachable sample at all every number is 0: no angle was
+    // solved, and a pulse of 0 is no pulse.
+    int Angle(const SolvedSample& sample, int joint) const {
+        return found_ ? JointAngle(SentPose(sample, first_), joint) : 0;
+    }
+
+    const HeaderSources& sources_;
+    const int stepMs_;
+    const LegDescription& leg_;
+    OutputBuffer& out_;
+    LegPose first_;
+    bool found_ = false;
+    bool widePulses_ = false;
+    int servoCount_ = 0;
+};
+
+}  // namespace
+
+bool ExportPathHeader(const HeaderSources& sources, int stepMs, const LegDescription& leg, const PathSpan& span,
+                      OutputBuffer& out, const UnreachableSink& unreachable, std::string& error) {
+    HeaderExport header(sources, stepMs, leg, out);
+    if (!header.FindFirstPose(error)) return false;
+    header.Preamble(span);
+    header.JointNames();
+    if (!header.PulseTable(unreachable, error)) return false;
+    if (!sources.pulsesOnly && !header.DegreeTables(unreachable, error)) return false;
+    header.Ending();
     return true;
 }
 
