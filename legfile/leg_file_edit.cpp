@@ -250,85 +250,128 @@ std::vector<LegFileChange> CalibrationChanges(const LegDescription& before, Join
     return changes;
 }
 
+namespace {
+
+// Where a change's key stands in the text: its value's span when the key
+// is there, else where a new key line goes when its table is.
+struct KeyPlace {
+    bool found = false;
+    size_t valueAt = 0, valueEnd = 0;
+    bool tableSeen = false;
+    size_t insertAt = 0;
+};
+
+bool PlaceOf(const std::string& text, const std::vector<Line>& lines, const std::vector<bool>& insideValue,
+             const LegFileChange& change, KeyPlace& place, std::string& error) {
+    bool inTable = change.table.empty();
+    place.tableSeen = inTable;
+    size_t lastKeyEnd = std::string::npos, headerNext = TextStart(text);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const Line& line = lines[n];
+        if (insideValue[n]) continue;
+        std::string opened;
+        if (TableOf(text, line, opened)) {
+            inTable = opened == change.table;
+            if (inTable) {
+                place.tableSeen = true;
+                headerNext = line.next;
+            }
+            continue;
+        }
+        std::string key;
+        size_t valueAt = 0;
+        if (!inTable || !KeyOf(text, line, key, valueAt)) continue;
+        // A new key goes after this one's value, however many lines that
+        // takes.
+        size_t last = n;
+        while (last + 1 < lines.size() && insideValue[last + 1]) ++last;
+        lastKeyEnd = lines[last].next;
+        if (key != change.key) continue;
+        const size_t valueEnd = ValueEnd(text, valueAt, line.end);
+        if (valueEnd == std::string::npos) {
+            error = "cannot replace the value of " + change.table + "." + change.key + " in place: it goes on past its line";
+            return false;
+        }
+        place.found = true;
+        place.valueAt = valueAt;
+        place.valueEnd = valueEnd;
+        return true;
+    }
+    place.insertAt = lastKeyEnd != std::string::npos ? lastKeyEnd : headerNext;
+    return true;
+}
+
+// The edits of one file: values replaced in place, key lines inserted into
+// tables that are there, new tables appended at the end.
+class LegTextEdits {
+public:
+    explicit LegTextEdits(const std::string& text)
+        : text_(text), ending_(text.find("\r\n") != std::string::npos ? "\r\n" : "\n") {}
+
+    void Replace(size_t begin, size_t end, const std::string& value) { edits_.push_back({begin, {end, value}}); }
+
+    void Insert(size_t at, const std::string& key, const std::string& value) {
+        // A file that ends without a line break gets one first.
+        const bool unended = at == text_.size() && !text_.empty() && text_.back() != '\n';
+        edits_.push_back({at, {at, (unended ? ending_ : "") + KeyLine(key, value)}});
+    }
+
+    // Keys of one new table stay together: a later table's header has not
+    // been written yet when every change of one table comes in a row.
+    void Append(const std::string& table, const std::string& key, const std::string& value) {
+        bool known = false;
+        for (const std::string& t : appendedTables_) known = known || t == table;
+        if (!known) {
+            appendedTables_.push_back(table);
+            appended_ += ending_ + "[" + table + "]" + ending_;
+        }
+        appended_ += KeyLine(key, value);
+    }
+
+    // Applied from the end, so that earlier offsets stay right.
+    std::string Result() const {
+        std::vector<std::pair<size_t, std::pair<size_t, std::string>>> edits = edits_;
+        std::stable_sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::string edited = text_;
+        for (const auto& e : edits) edited.replace(e.first, e.second.first - e.first, e.second.second);
+        if (!appended_.empty()) {
+            if (!edited.empty() && edited.back() != '\n') edited += ending_;
+            edited += appended_.substr(edited.empty() ? ending_.size() : 0);
+        }
+        return edited;
+    }
+
+private:
+    std::string KeyLine(const std::string& key, const std::string& value) const {
+        return key + " = " + value + ending_;
+    }
+
+    const std::string& text_;
+    const std::string ending_;
+    std::vector<std::pair<size_t, std::pair<size_t, std::string>>> edits_;  // (begin, (end, text))
+    std::string appended_;
+    std::vector<std::string> appendedTables_;
+};
+
+}  // namespace
+
 bool EditLegText(const std::string& text, const std::vector<LegFileChange>& changes, std::string& edited,
                  std::string& error) {
     const std::vector<Line> lines = SplitLines(text);
-    const std::string ending = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-    // What goes where: replacements by position, insertions after a line.
-    struct Replacement {
-        size_t begin, end;
-        std::string value;
-    };
-    std::vector<Replacement> replacements;
-    std::vector<std::pair<size_t, std::string>> insertions;  // (offset, text)
-    std::string appended;
-    std::vector<std::string> appendedTables;
     const std::vector<bool> insideValue = ValueSpans().LinesInside(text, lines);
+    LegTextEdits edits(text);
     for (const LegFileChange& change : changes) {
-        std::string table;
-        bool inTable = change.table.empty(), found = false, tableSeen = inTable;
-        size_t lastKeyEnd = std::string::npos, headerNext = TextStart(text);
-        for (size_t n = 0; n < lines.size(); ++n) {
-            const Line& line = lines[n];
-            if (insideValue[n]) continue;
-            std::string opened;
-            if (TableOf(text, line, opened)) {
-                inTable = opened == change.table;
-                if (inTable) {
-                    tableSeen = true;
-                    headerNext = line.next;
-                }
-                continue;
-            }
-            std::string key;
-            size_t valueAt = 0;
-            if (!inTable || !KeyOf(text, line, key, valueAt)) continue;
-            // A new key goes after this one's value, however many lines
-            // that takes.
-            size_t last = n;
-            while (last + 1 < lines.size() && insideValue[last + 1]) ++last;
-            lastKeyEnd = lines[last].next;
-            if (key != change.key) continue;
-            const size_t valueEnd = ValueEnd(text, valueAt, line.end);
-            if (valueEnd == std::string::npos) {
-                error = "cannot replace the value of " + change.table + "." + change.key +
-                        " in place: it goes on past its line";
-                return false;
-            }
-            replacements.push_back({valueAt, valueEnd, change.value});
-            found = true;
-            break;
+        KeyPlace place;
+        if (!PlaceOf(text, lines, insideValue, change, place, error)) return false;
+        if (place.found) {
+            edits.Replace(place.valueAt, place.valueEnd, change.value);
+        } else if (place.tableSeen) {
+            edits.Insert(place.insertAt, change.key, change.value);
+        } else {
+            edits.Append(change.table, change.key, change.value);
         }
-        if (found) continue;
-        const std::string keyLine = change.key + " = " + change.value + ending;
-        if (tableSeen) {
-            const size_t at = lastKeyEnd != std::string::npos ? lastKeyEnd : headerNext;
-            // A file that ends without a line break gets one first.
-            const bool unended = at == text.size() && !text.empty() && text.back() != '\n';
-            insertions.push_back({at, (unended ? ending : "") + keyLine});
-            continue;
-        }
-        bool known = false;
-        for (const std::string& t : appendedTables) known = known || t == change.table;
-        if (!known) {
-            appendedTables.push_back(change.table);
-            appended += ending + "[" + change.table + "]" + ending;
-        }
-        // Keys of one new table stay together: a later table's header has
-        // not been written yet when every change of one table comes in a row.
-        appended += keyLine;
     }
-    // Apply from the end, so that earlier offsets stay right.
-    std::vector<std::pair<size_t, std::pair<size_t, std::string>>> edits;  // (begin, (end, text))
-    for (const Replacement& r : replacements) edits.push_back({r.begin, {r.end, r.value}});
-    for (const auto& i : insertions) edits.push_back({i.first, {i.first, i.second}});
-    std::stable_sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    edited = text;
-    for (const auto& e : edits) edited.replace(e.first, e.second.first - e.first, e.second.second);
-    if (!appended.empty()) {
-        if (!edited.empty() && edited.back() != '\n') edited += ending;
-        edited += appended.substr(edited.empty() ? ending.size() : 0);
-    }
+    edited = edits.Result();
     // The result must read back as a leg file, and with exactly these
     // changes (ReadsBackAsChanged compares it with the original).
     LegSetup setup;
