@@ -13,39 +13,12 @@
 #include "kinematics/point_lanes.h"
 #include "kinematics/truncate.h"
 #include "parallel/worker_pool.h"
+#include "volume/joint_margin_table.h"
 #include "volume/knee_steps.h"
 #include "volume/rough_angles_avx2.h"
+#include "volume/slice_columns.h"
 
 namespace {
-
-int RangeMargin(const JointRange& range, int angle) {
-    return std::min(angle - range.min, range.max - angle);
-}
-
-// The margin a joint's whole degrees leave within its range, or -1 where
-// the range does not hold them, as the solver tests them: the model angle
-// (180 - degrees for the hip, the degrees for the knee) compared as a float.
-// Looked up for every degree the solver can give (its angles lie within
-// (-pi, 2 pi) for the hip and [0, pi] for the knee); -1 for any other.
-class DegreeMargins {
-public:
-    DegreeMargins(const JointRange& range, bool mirrored) {
-        for (int i = 0; i < kSpan; ++i) {
-            const int degrees = kLowest + i;
-            const float angle = mirrored ? 180.0f - static_cast<float>(degrees) : static_cast<float>(degrees);
-            margins_[i] = static_cast<int16_t>(range.Holds(angle) ? RangeMargin(range, static_cast<int>(angle)) : -1);
-        }
-    }
-    int Of(int degrees) const {
-        const unsigned i = static_cast<unsigned>(degrees) - static_cast<unsigned>(kLowest);
-        return i < static_cast<unsigned>(kSpan) ? margins_[i] : -1;
-    }
-
-private:
-    static constexpr int kLowest = -181;
-    static constexpr int kSpan = 361 - kLowest + 1;
-    std::array<int16_t, kSpan> margins_{};
-};
 
 // The knee's steps for a leg, made once on each thread that asks: the
 // window's thread, or each thread of a 3-D sweep, keeps the last leg's.
@@ -70,23 +43,11 @@ std::shared_ptr<const KneeSteps> KneeStepsFor(const LegDescription& leg) {
 class MarginSolver {
 public:
     MarginSolver(const LegDescription& leg, const std::vector<float>& grid, float depth)
-        : leg_(leg), IK_(leg.Solver()), kneeSteps_(KneeStepsFor(leg)), knee_(*kneeSteps_), grid_(grid), depth_(depth),
+        : IK_(leg.Solver()), kneeSteps_(KneeStepsFor(leg)), knee_(*kneeSteps_), columns_(leg, grid, depth),
+          margins_(leg), depth_(depth),
           constants_{depth * depth, static_cast<float>(leg.upper * leg.upper - leg.lower * leg.lower),
                      static_cast<float>(2 * leg.upper), static_cast<float>(leg.upper * leg.upper + leg.lower * leg.lower),
-                     static_cast<float>(2 * leg.upper * leg.lower)},
-          hipRange_(leg.ranges[kHipJoint]),
-          kneeRange_(leg.ranges[kKneeJoint]), hipMargins_(leg.ranges[kHipJoint], true),
-          kneeMargins_(leg.ranges[kKneeJoint], false) {
-        reach_.reserve(grid.size());
-        inverseReach_.reserve(grid.size());
-        yawMargin_.reserve(grid.size());
-        for (float x : grid) {
-            const Column c = ColumnOf(x);
-            reach_.push_back(c.reach);
-            inverseReach_.push_back(c.inverseReach);
-            yawMargin_.push_back(c.yawMargin);
-        }
-    }
+                     static_cast<float>(2 * leg.upper * leg.lower)} {}
 
     // The margins of points [from, to) into out[from, to): four or eight
     // at a time where SSE2 or AVX2 is at hand, the rest one by one.
@@ -109,11 +70,7 @@ public:
     }
 
 private:
-    struct Column {
-        float reach;
-        float inverseReach;  // 1 / reach in float
-        int yawMargin;       // -1 where the yaw is out of its range
-    };
+    using Column = SliceColumns::Column;
 
     // Where the last point was found, for the next one: points of a row
     // come in rising x, a subsequence of the grid's samples, and their sums
@@ -124,28 +81,15 @@ private:
         float inverseY = 1.0f / 0.0f;
     };
 
-    Column ColumnAt(float x, size_t& column) const {
-        const size_t n = grid_.size();
-        if (!(column < n && grid_[column] == x)) {
-            if (column + 1 < n && grid_[column + 1] == x) {
-                ++column;
-            } else {
-                column = static_cast<size_t>(std::lower_bound(grid_.begin(), grid_.end(), x) - grid_.begin());
-            }
-        }
-        const bool onGrid = column < n && grid_[column] == x;
-        return onGrid ? Column{reach_[column], inverseReach_[column], yawMargin_[column]} : ColumnOf(x);
-    }
-
     // One point, with the kernels' one-float lanes: the knee's degrees
     // from its sum, the hip's rough ones where they are sure.
     uint8_t MarginOf(const D3DXVECTOR3& p, Cursor& cursor) const {
-        const Column c = ColumnAt(p.x, cursor.column);
+        const Column c = columns_.At(p.x, cursor.column);
         if (c.yawMargin < 0) return 0;
         const rough::RoughDegrees<Lanes1> r =
             rough::RoughDegreesOf<Lanes1>(constants_, p.x, p.y, c.reach, c.inverseReach, 1.0f / p.y);
         const int hip = r.hipSure ? r.hips : SolverHipDegrees(p, c.reach);
-        return MarginFrom(c.yawMargin, hip, knee_.DegreesAt(r.sums));
+        return margins_.MarginOf(c.yawMargin, hip, knee_.DegreesAt(r.sums));
     }
 
     // The solver's own hip degrees.
@@ -155,11 +99,6 @@ private:
         pose.reach = reach;
         IKSolver IK = IK_;
         return ToDegrees(IK.HipAngle(pose));
-    }
-
-    uint8_t MarginFrom(int yawMargin, int hip, int knee) const {
-        const int margin = std::min({yawMargin, hipMargins_.Of(hip), kneeMargins_.Of(knee)});
-        return static_cast<uint8_t>(std::max(0, margin));
     }
 
 #ifdef TAVRIN_ROUGH_SSE2
@@ -179,7 +118,7 @@ private:
         int yawMargins[kBlock];
         uint64_t settled = 0;
         for (int i = 0; i < count; ++i) {
-            const Column c = ColumnAt(p[i].x, cursor.column);
+            const Column c = columns_.At(p[i].x, cursor.column);
             if (!(p[i].y == cursor.y)) {
                 cursor.y = p[i].y;
                 cursor.inverseY = 1.0f / p[i].y;
@@ -212,12 +151,12 @@ private:
     // multiple of four, none when the first four are not such.
     int RunMargins(const D3DXVECTOR3* p, int limit, Cursor& cursor, uint8_t* out) const {
         const size_t first = cursor.column + 1;
-        const size_t n = grid_.size();
+        const size_t n = columns_.Count();
         if (first >= n) return 0;
         const int fit = static_cast<int>(std::min<size_t>(static_cast<size_t>(limit), (n - first) & ~size_t{3}));
         const __m128 rowY = _mm_set1_ps(cursor.y);
         int count = 0;
-        while (count < fit && FourOnRow(p + count, grid_.data() + first + count, rowY)) count += 4;
+        while (count < fit && FourOnRow(p + count, columns_.Xs() + first + count, rowY)) count += 4;
         if (count == 0) return 0;
         int i = 0;
 #ifdef TAVRIN_ROUGH_AVX2
@@ -241,14 +180,14 @@ private:
     // columns from c on. The grid's x equals the point's (or is its zero of
     // the other sign), and only its square is taken.
     void Margins4At(const D3DXVECTOR3* p, size_t c, __m128 rowY, __m128 inverseY, uint8_t* out) const {
-        const Rough4 rough = RoughDegrees4(_mm_loadu_ps(grid_.data() + c), rowY, _mm_loadu_ps(reach_.data() + c),
-                                           _mm_loadu_ps(inverseReach_.data() + c), inverseY);
+        const Rough4 rough = RoughDegrees4(_mm_loadu_ps(columns_.Xs() + c), rowY, _mm_loadu_ps(columns_.Reaches() + c),
+                                           _mm_loadu_ps(columns_.InverseReaches() + c), inverseY);
         StoreMargins4(p, c, rough, out);
     }
 
     // Four margins from their rough degrees, the unsure lanes settled.
     void StoreMargins4(const D3DXVECTOR3* p, size_t c, const Rough4& rough, uint8_t* out) const {
-        const __m128i yawMargins = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yawMargin_.data() + c));
+        const __m128i yawMargins = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns_.YawMargins() + c));
         const int margins = _mm_cvtsi128_si32(Margins4(yawMargins, rough.hips, rough.knees));
         std::memcpy(out, &margins, 4);
         if ((rough.hipSure & rough.kneeSure) != 0xF) Settle(p, c, rough, out);
@@ -266,8 +205,8 @@ private:
         for (; count - i >= 8; i += 8) {
             const size_t c = first + static_cast<size_t>(i);
             const rough_avx2::RoughDegrees<Lanes8> r = rough_avx2::RoughDegreesOf<Lanes8>(
-                constants_, _mm256_loadu_ps(grid_.data() + c), ys, _mm256_loadu_ps(reach_.data() + c),
-                _mm256_loadu_ps(inverseReach_.data() + c), inverseYs);
+                constants_, _mm256_loadu_ps(columns_.Xs() + c), ys, _mm256_loadu_ps(columns_.Reaches() + c),
+                _mm256_loadu_ps(columns_.InverseReaches() + c), inverseYs);
             const Rough4 low{_mm256_castsi256_si128(r.hips), _mm256_castsi256_si128(r.knees),
                              _mm256_castps256_ps128(r.sums), r.hipSure & 0xF, r.kneeSure & 0xF};
             const Rough4 high{_mm256_extracti128_si256(r.hips, 1), _mm256_extracti128_si256(r.knees, 1),
@@ -280,7 +219,7 @@ private:
 #endif
 
     // Whether the four points at p lie at height `rowY` on the grid columns
-    // xs[0..3], compared as floats, as ColumnAt compares them.
+    // xs[0..3], compared as floats, as SliceColumns::At compares them.
     static bool FourOnRow(const D3DXVECTOR3* p, const float* xs, __m128 rowY) {
         const PointLanes four = FourPoints(p);
         const __m128 same = _mm_and_ps(_mm_cmpeq_ps(four.xs, _mm_loadu_ps(xs)), _mm_cmpeq_ps(four.ys, rowY));
@@ -291,14 +230,14 @@ private:
     // knee degrees, in the low four bytes: the least of the yaw's margin
     // and the hip's and knee's distances to their ranges' ends, none below
     // 0. A joint outside its range leaves a negative distance, so 0, as
-    // MarginFrom gives. Degrees lie within +-362 and ranges within 0..180,
+    // JointMarginTable gives. Degrees lie within +-362 and ranges within 0..180,
     // so every value fits 16 bits, where SSE2 has its minimum.
     __m128i Margins4(__m128i yawMargins, __m128i hips, __m128i knees) const {
         const __m128i hipAngles = _mm_sub_epi32(_mm_set1_epi32(180), hips);
-        const __m128i aboveHipMin = _mm_sub_epi32(hipAngles, _mm_set1_epi32(hipRange_.min));
-        const __m128i belowHipMax = _mm_sub_epi32(_mm_set1_epi32(hipRange_.max), hipAngles);
-        const __m128i aboveKneeMin = _mm_sub_epi32(knees, _mm_set1_epi32(kneeRange_.min));
-        const __m128i belowKneeMax = _mm_sub_epi32(_mm_set1_epi32(kneeRange_.max), knees);
+        const __m128i aboveHipMin = _mm_sub_epi32(hipAngles, _mm_set1_epi32(margins_.HipRange().min));
+        const __m128i belowHipMax = _mm_sub_epi32(_mm_set1_epi32(margins_.HipRange().max), hipAngles);
+        const __m128i aboveKneeMin = _mm_sub_epi32(knees, _mm_set1_epi32(margins_.KneeRange().min));
+        const __m128i belowKneeMax = _mm_sub_epi32(_mm_set1_epi32(margins_.KneeRange().max), knees);
         // Lanes 0-3 and 4-7 of two minima, then of one.
         __m128i least = _mm_min_epi16(_mm_packs_epi32(yawMargins, aboveHipMin), _mm_packs_epi32(belowHipMax, aboveKneeMin));
         least = _mm_min_epi16(least, _mm_packs_epi32(belowKneeMax, belowKneeMax));
@@ -317,7 +256,7 @@ private:
         for (int lane = 0; lane < 4; ++lane) {
             if ((rough.hipSure & rough.kneeSure) >> lane & 1) continue;
             const size_t c = column + static_cast<size_t>(lane);
-            out[lane] = MarginAt(p[lane], reach_[c], yawMargin_[c], rough.hipSure >> lane & 1, hips[lane],
+            out[lane] = MarginAt(p[lane], columns_.Reaches()[c], columns_.YawMargins()[c], rough.hipSure >> lane & 1, hips[lane],
                                  knee_.DegreesAt(sums[lane]));
         }
     }
@@ -327,34 +266,17 @@ private:
     uint8_t MarginAt(const D3DXVECTOR3& p, float reach, int yawMargin, bool settled, int roughHip, int knee) const {
         if (yawMargin < 0) return 0;
         const int hip = settled ? roughHip : SolverHipDegrees(p, reach);
-        return MarginFrom(yawMargin, hip, knee);
+        return margins_.MarginOf(yawMargin, hip, knee);
     }
 #endif
 
-    Column ColumnOf(float x) const {
-        LegPose pose;
-        pose.SetTarget(D3DXVECTOR3(x, 0, depth_));
-        IKSolver IK = IK_;
-        float e = 90.0f - static_cast<float>(ToDegrees(IK.YawAngle(pose)));
-        const JointRange& yaw = leg_.ranges[kYawJoint];
-        return Column{pose.reach, 1.0f / pose.reach, yaw.Holds(e) ? RangeMargin(yaw, static_cast<int>(e)) : -1};
-    }
-
-    const LegDescription& leg_;
     const IKSolver IK_;
     const std::shared_ptr<const KneeSteps> kneeSteps_;
     const KneeSteps& knee_;
-    const std::vector<float> grid_;  // its own: a finder may outlive the caller's
+    const SliceColumns columns_;
+    const JointMarginTable margins_;
     const float depth_;
     const RoughConstants constants_;
-    const JointRange hipRange_;
-    const JointRange kneeRange_;
-    const DegreeMargins hipMargins_;
-    const DegreeMargins kneeMargins_;
-    // Each grid column's reach, its reciprocal and the yaw's margin.
-    std::vector<float> reach_;
-    std::vector<float> inverseReach_;
-    std::vector<int> yawMargin_;
 #ifdef TAVRIN_ROUGH_AVX2
     const bool avx2_ = RoughAvx2Wanted();
 #endif
