@@ -37,70 +37,57 @@ bool ReadStops(const char* text, int& small, int& large) {
     return comma != std::string::npos && ReadWhole(s.substr(0, comma), small) && ReadWhole(s.substr(comma + 1), large);
 }
 
-}  // namespace
-
-int RunCalibrate(const LegSetup& setup, const char* legFile, int count, char** args) {
-    if (count < 3) return Refuse("calibrate needs JOINT A1=U1 A2=U2");
+// What the command line asks for.
+struct CalibrateRequest {
     Joint joint = kYawJoint;
-    if (!JointNamed(args[0], joint)) return Refuse("calibrate takes yaw, hip or knee, not " + Quote(args[0]));
     CalibrationMark a{}, b{};
+    bool write = false;
+    bool haveStops = false;
+    int small = 0, large = 0;
+};
+
+bool ReadRequest(int count, char** args, CalibrateRequest& r, std::string& error) {
+    if (count < 3) {
+        error = "calibrate needs JOINT A1=U1 A2=U2";
+        return false;
+    }
+    if (!JointNamed(args[0], r.joint)) {
+        error = "calibrate takes yaw, hip or knee, not " + Quote(args[0]);
+        return false;
+    }
     for (int i : {1, 2}) {
-        if (!ReadMark(args[i], i == 1 ? a : b)) {
-            return Refuse("a mark is ANGLE=US, a whole angle 0..180 and whole microseconds, not " + Quote(args[i]));
+        if (!ReadMark(args[i], i == 1 ? r.a : r.b)) {
+            error = "a mark is ANGLE=US, a whole angle 0..180 and whole microseconds, not " + Quote(args[i]);
+            return false;
         }
     }
-    bool write = false, haveStops = false;
-    int small = 0, large = 0;
     for (int i = 3; i < count; ++i) {
         if (std::strcmp(args[i], "--write") == 0) {
-            write = true;
+            r.write = true;
         } else if (std::strcmp(args[i], "--stops") == 0) {
-            if (i + 1 >= count || !ReadStops(args[i + 1], small, large)) {
-                return Refuse("--stops takes U_SMALL,U_LARGE, whole microseconds" +
-                              (i + 1 < count ? ", not " + Quote(args[i + 1]) : std::string()));
+            if (i + 1 >= count || !ReadStops(args[i + 1], r.small, r.large)) {
+                error = "--stops takes U_SMALL,U_LARGE, whole microseconds" +
+                        (i + 1 < count ? ", not " + Quote(args[i + 1]) : std::string());
+                return false;
             }
-            haveStops = true;
+            r.haveStops = true;
             ++i;
         } else {
-            return Refuse("unexpected argument: " + Quote(args[i]));
+            error = "unexpected argument: " + Quote(args[i]);
+            return false;
         }
     }
-    if (write && !legFile) return Refuse("calibrate --write needs the leg file to write (--leg FILE)");
-    const LegDescription& leg = setup.leg;
-    ServoSetting fitted = leg.servos[joint] ? *leg.servos[joint] : ServoSetting{};
-    std::string error;
-    const FitUnits& units = setup.controller ? FitUnitsOf(setup.controller->protocol) : kPulseUnits;
-    const char* unitsKey = setup.controller ? UnitsKey(setup.controller->protocol) : "pulse";
-    if (!FitServo(a, b, fitted, error, units)) return Refuse(error);
-    // The range the stops leave, or the file's; then only the degrees the
-    // controller can send, a fit that leaves it part of the range being
-    // narrowed to it rather than refused.
-    JointRange range = leg.ranges[joint];
-    if (haveStops && !RangeInsideStops(fitted, small, large, range, error)) return Refuse(error);
-    const JointRange unnarrowed = range;
-    if (setup.controller &&
-        !RangeTheControllerTakes(fitted, PulseLimitsOf(setup.controller->protocol), range, error, units)) {
-        return Refuse(error);
-    }
-    const bool narrowed = range.min != unnarrowed.min || range.max != unnarrowed.max;
-    const std::string name = JointName(joint);
-    if (narrowed) {
-        const PulseLimits limits = PulseLimitsOf(setup.controller->protocol);
-        std::fprintf(stderr, "tavrin-ik: the %s's range is narrowed to %d..%d: the controller takes %s %d..%d%s\n",
-                     name.c_str(), range.min, range.max, units.many, limits.min, limits.max, units.unit);
-    }
-    std::printf("[servo.%s]\n%s = [%d, %d]\ninvert = %s\noffset = %d\n", name.c_str(), unitsKey, fitted.valueAtZero,
-                fitted.valueAtFull, fitted.invert ? "true" : "false", fitted.offset);
-    const bool newRange = haveStops || narrowed;
-    if (newRange) std::printf("[%s]\nmin = %d\nmax = %d\n", name.c_str(), range.min, range.max);
-    if (!write) return 0;
-    // The printed fit and the leg file are two outputs: whichever failed is
-    // named, and a leg file written is said to be, whatever became of the
-    // printing.
+    return true;
+}
+
+// The printed fit and the leg file are two outputs: whichever failed is
+// named, and a leg file written is said to be, whatever became of the
+// printing.
+int WriteBoth(const char* legFile, const std::vector<LegFileChange>& changes) {
     const bool printed = std::fflush(stdout) == 0 && !std::ferror(stdout);
     const int printError = errno;
-    const bool wrote = WriteLegFileChanges(
-        legFile, CalibrationChanges(leg, joint, fitted, newRange ? &range : nullptr, unitsKey), error);
+    std::string error;
+    const bool wrote = WriteLegFileChanges(legFile, changes, error);
     if (!wrote) std::fprintf(stderr, "tavrin-ik: %s\n", error.c_str());
     if (!printed) {
         std::fprintf(stderr, "tavrin-ik: cannot write the output: %s (the leg file %s)\n", std::strerror(printError),
@@ -108,4 +95,41 @@ int RunCalibrate(const LegSetup& setup, const char* legFile, int count, char** a
         std::clearerr(stdout);  // said once, here
     }
     return wrote && printed ? 0 : kWriteError;
+}
+
+}  // namespace
+
+int RunCalibrate(const LegSetup& setup, const char* legFile, int count, char** args) {
+    CalibrateRequest r;
+    std::string error;
+    if (!ReadRequest(count, args, r, error)) return Refuse(error);
+    if (r.write && !legFile) return Refuse("calibrate --write needs the leg file to write (--leg FILE)");
+    const LegDescription& leg = setup.leg;
+    ServoSetting fitted = leg.servos[r.joint] ? *leg.servos[r.joint] : ServoSetting{};
+    const FitUnits& units = setup.controller ? FitUnitsOf(setup.controller->protocol) : kPulseUnits;
+    const char* unitsKey = setup.controller ? UnitsKey(setup.controller->protocol) : "pulse";
+    if (!FitServo(r.a, r.b, fitted, error, units)) return Refuse(error);
+    // The range the stops leave, or the file's; then only the degrees the
+    // controller can send, a fit that leaves it part of the range being
+    // narrowed to it rather than refused.
+    JointRange range = leg.ranges[r.joint];
+    if (r.haveStops && !RangeInsideStops(fitted, r.small, r.large, range, error)) return Refuse(error);
+    const JointRange unnarrowed = range;
+    if (setup.controller &&
+        !RangeTheControllerTakes(fitted, PulseLimitsOf(setup.controller->protocol), range, error, units)) {
+        return Refuse(error);
+    }
+    const bool narrowed = range.min != unnarrowed.min || range.max != unnarrowed.max;
+    const std::string name = JointName(r.joint);
+    if (narrowed) {
+        const PulseLimits limits = PulseLimitsOf(setup.controller->protocol);
+        std::fprintf(stderr, "tavrin-ik: the %s's range is narrowed to %d..%d: the controller takes %s %d..%d%s\n",
+                     name.c_str(), range.min, range.max, units.many, limits.min, limits.max, units.unit);
+    }
+    std::printf("[servo.%s]\n%s = [%d, %d]\ninvert = %s\noffset = %d\n", name.c_str(), unitsKey, fitted.valueAtZero,
+                fitted.valueAtFull, fitted.invert ? "true" : "false", fitted.offset);
+    const bool newRange = r.haveStops || narrowed;
+    if (newRange) std::printf("[%s]\nmin = %d\nmax = %d\n", name.c_str(), range.min, range.max);
+    if (!r.write) return 0;
+    return WriteBoth(legFile, CalibrationChanges(leg, r.joint, fitted, newRange ? &range : nullptr, unitsKey));
 }
