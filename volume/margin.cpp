@@ -13,7 +13,6 @@
 #include "kinematics/point_lanes.h"
 #include "kinematics/truncate.h"
 #include "parallel/worker_pool.h"
-#include "volume/joint_margin_table.h"
 #include "volume/knee_steps.h"
 #include "volume/rough_angles_avx2.h"
 #include "volume/slice_columns.h"
@@ -44,7 +43,7 @@ class MarginSolver {
 public:
     MarginSolver(const LegDescription& leg, const std::vector<float>& grid, float depth)
         : IK_(leg.Solver()), kneeSteps_(KneeStepsFor(leg)), knee_(*kneeSteps_), columns_(leg, grid, depth),
-          margins_(leg), depth_(depth),
+          hipRange_(leg.ranges[kHipJoint]), kneeRange_(leg.ranges[kKneeJoint]), depth_(depth),
           constants_{depth * depth, static_cast<float>(leg.upper * leg.upper - leg.lower * leg.lower),
                      static_cast<float>(2 * leg.upper), static_cast<float>(leg.upper * leg.upper + leg.lower * leg.lower),
                      static_cast<float>(2 * leg.upper * leg.lower)} {}
@@ -89,7 +88,11 @@ private:
         const rough::RoughDegrees<Lanes1> r =
             rough::RoughDegreesOf<Lanes1>(constants_, p.x, p.y, c.reach, c.inverseReach, 1.0f / p.y);
         const int hip = r.hipSure ? r.hips : SolverHipDegrees(p, c.reach);
-        return margins_.MarginOf(c.yawMargin, hip, knee_.DegreesAt(r.sums));
+        return MarginFrom(c.yawMargin, hip, knee_.DegreesAt(r.sums));
+    }
+
+    uint8_t MarginFrom(int yawMargin, int hip, int knee) const {
+        return static_cast<uint8_t>(rough::JointMargins<Lanes1>(yawMargin, hip, knee, hipRange_, kneeRange_));
     }
 
     // The solver's own hip degrees.
@@ -227,23 +230,11 @@ private:
     }
 
     // The margins of four points from their yaw margins and sure hip and
-    // knee degrees, in the low four bytes: the least of the yaw's margin
-    // and the hip's and knee's distances to their ranges' ends, none below
-    // 0. A joint outside its range leaves a negative distance, so 0, as
-    // JointMarginTable gives. Degrees lie within +-362 and ranges within 0..180,
-    // so every value fits 16 bits, where SSE2 has its minimum.
+    // knee degrees, in the low four bytes (margins lie within 0..180).
     __m128i Margins4(__m128i yawMargins, __m128i hips, __m128i knees) const {
-        const __m128i hipAngles = _mm_sub_epi32(_mm_set1_epi32(180), hips);
-        const __m128i aboveHipMin = _mm_sub_epi32(hipAngles, _mm_set1_epi32(margins_.HipRange().min));
-        const __m128i belowHipMax = _mm_sub_epi32(_mm_set1_epi32(margins_.HipRange().max), hipAngles);
-        const __m128i aboveKneeMin = _mm_sub_epi32(knees, _mm_set1_epi32(margins_.KneeRange().min));
-        const __m128i belowKneeMax = _mm_sub_epi32(_mm_set1_epi32(margins_.KneeRange().max), knees);
-        // Lanes 0-3 and 4-7 of two minima, then of one.
-        __m128i least = _mm_min_epi16(_mm_packs_epi32(yawMargins, aboveHipMin), _mm_packs_epi32(belowHipMax, aboveKneeMin));
-        least = _mm_min_epi16(least, _mm_packs_epi32(belowKneeMax, belowKneeMax));
-        least = _mm_min_epi16(least, _mm_unpackhi_epi64(least, least));
-        least = _mm_max_epi16(least, _mm_setzero_si128());
-        return _mm_packus_epi16(least, least);
+        const __m128i margins = rough::JointMargins<Lanes4>(yawMargins, hips, knees, hipRange_, kneeRange_);
+        const __m128i words = _mm_packs_epi32(margins, margins);
+        return _mm_packus_epi16(words, words);
     }
 
     // The margins of the lanes of four points whose rough degrees were not
@@ -266,7 +257,7 @@ private:
     uint8_t MarginAt(const D3DXVECTOR3& p, float reach, int yawMargin, bool settled, int roughHip, int knee) const {
         if (yawMargin < 0) return 0;
         const int hip = settled ? roughHip : SolverHipDegrees(p, reach);
-        return margins_.MarginOf(yawMargin, hip, knee);
+        return MarginFrom(yawMargin, hip, knee);
     }
 #endif
 
@@ -274,7 +265,8 @@ private:
     const std::shared_ptr<const KneeSteps> kneeSteps_;
     const KneeSteps& knee_;
     const SliceColumns columns_;
-    const JointMarginTable margins_;
+    const JointRange hipRange_;
+    const JointRange kneeRange_;
     const float depth_;
     const RoughConstants constants_;
 #ifdef TAVRIN_ROUGH_AVX2

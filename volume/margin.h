@@ -1,6 +1,7 @@
 // How far a reachable pose is from its joints' end stops.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,9 @@ class WorkerPool;
 // knee, of (angle - min) and (max - angle), in whole degrees. 0 means some
 // joint is at its end stop; no margin exceeds 90.
 int JointMargin(const LegDescription& leg, const LegPose& pose);
+// How far a whole angle lies inside a range: its distance to the nearer
+// end, negative outside.
+inline int RangeMargin(const JointRange& range, int angle) { return std::min(angle - range.min, range.max - angle); }
 
 // The margin of every point of a slice's list of reachable grid points
 // (points stored as (x, y, 0), as the sweeps list them) at `depth`: exactly

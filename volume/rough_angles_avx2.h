@@ -50,6 +50,9 @@ struct Lanes8 {
     static I EqualInts(I a, I b) { return _mm256_cmpeq_epi32(a, b); }
     static I AndInts(I a, I b) { return _mm256_and_si256(a, b); }
     static I AndNotInts(I mask, I b) { return _mm256_andnot_si256(mask, b); }
+    static I SubInts(I a, I b) { return _mm256_sub_epi32(a, b); }
+    static I MinInts(I a, I b) { return _mm256_min_epi32(a, b); }
+    static I MaxInts(I a, I b) { return _mm256_max_epi32(a, b); }
     static I AsInts(F mask) { return _mm256_castps_si256(mask); }
     static int Bits(I mask) { return _mm256_movemask_ps(_mm256_castsi256_ps(mask)); }
 };

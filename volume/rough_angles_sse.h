@@ -34,6 +34,13 @@ struct Lanes4 {
     static I EqualInts(I a, I b) { return _mm_cmpeq_epi32(a, b); }
     static I AndInts(I a, I b) { return _mm_and_si128(a, b); }
     static I AndNotInts(I mask, I b) { return _mm_andnot_si128(mask, b); }
+    static I SubInts(I a, I b) { return _mm_sub_epi32(a, b); }
+    // SSE2 has no 32-bit minimum or maximum: each by a comparison.
+    static I MinInts(I a, I b) { return SelectInts(_mm_cmpgt_epi32(a, b), b, a); }
+    static I MaxInts(I a, I b) { return SelectInts(_mm_cmpgt_epi32(a, b), a, b); }
+    static I SelectInts(I mask, I ifTrue, I ifFalse) {
+        return _mm_or_si128(_mm_and_si128(mask, ifTrue), _mm_andnot_si128(mask, ifFalse));
+    }
     static I AsInts(F mask) { return _mm_castps_si128(mask); }
     static int Bits(I mask) { return _mm_movemask_ps(_mm_castsi128_ps(mask)); }
 };

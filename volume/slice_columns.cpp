@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "volume/joint_margin_table.h"
+#include "volume/margin.h"
 
 SliceColumns::SliceColumns(const LegDescription& leg, const std::vector<float>& grid, float depth)
     : yawRange_(leg.ranges[kYawJoint]), IK_(leg.Solver()), depth_(depth), grid_(grid) {
