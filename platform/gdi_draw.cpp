@@ -161,6 +161,66 @@ BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     return TRUE;
 }
 
+namespace {
+
+// BLACKNESS, WHITENESS or PATCOPY over the area. False when nothing is
+// drawn (a hollow brush).
+bool FillBlt(const DcState& dst, Surface& out, const raster::ClipRect& area, DWORD rop) {
+    COLORREF c = rop == BLACKNESS ? 0x000000 : rop == WHITENESS ? 0xFFFFFF : dst.brushColor;
+    if (rop == PATCOPY && dst.brushHollow) return false;
+    RunFill fill{&out, PixelForSurface(out, c)};
+    for (int64_t row = area.top; row < area.bottom; ++row) {
+        FillRun(&fill, static_cast<int>(row), static_cast<int>(area.left), static_cast<int>(area.right));
+    }
+    return true;
+}
+
+// SRCCOPY of the area from `in`, offset by (dx, dy) = destination - source,
+// between bit depths as GDI converts them.
+void CopyBlt(const DcState& dst, const DcState& src, Surface& out, const Surface& in, const raster::ClipRect& area,
+             int64_t dx, int64_t dy) {
+    BltConversion convert;
+    if (in.bitsPerPixel == 1 && out.bitsPerPixel != 1) {
+        convert.kind = BltConversion::MonoToColour;
+        convert.black = ColorToPixel(dst.textColor);
+        convert.white = ColorToPixel(dst.bkColor);
+    } else if (in.bitsPerPixel != 1 && out.bitsPerPixel == 1) {
+        convert.kind = BltConversion::ColourToMono;
+        convert.key = ColorToPixel(src.bkColor);
+    }
+    // Rows go through a copy so that overlapping blits within one surface
+    // read what was there before the call.
+    bool sameSurface = &in == &out;
+    std::vector<uint32_t> snapshot;
+    if (sameSurface) snapshot = in.pixels;
+    const uint32_t* source = sameSurface ? snapshot.data() : in.pixels.data();
+    // A copy that changes no pixel leaves the generation alone, so that the
+    // loop's copy of an unchanged frame does not count as a new frame. Once
+    // the destination is marked changed anyway (a frame cleared before its
+    // copy), rows are copied without comparing them first.
+    bool changed = out.MarkedChanged();
+    const int w = static_cast<int>(area.right - area.left);
+    const size_t rowBytes = sizeof(uint32_t) * static_cast<size_t>(w);
+    for (int64_t ty = area.top; ty < area.bottom; ++ty) {
+        const uint32_t* s = source + static_cast<size_t>(ty - dy) * in.width + static_cast<size_t>(area.left - dx);
+        uint32_t* d = out.pixels.data() + static_cast<size_t>(ty) * out.width + static_cast<size_t>(area.left);
+        if (convert.kind == BltConversion::Copy) {
+            if (!changed && std::memcmp(d, s, rowBytes) == 0) continue;
+            std::memcpy(d, s, rowBytes);
+            changed = true;
+        } else {
+            for (int i = 0; i < w; ++i) {
+                uint32_t p = convert(s[i]);
+                changed = changed || d[i] != p;
+                d[i] = p;
+            }
+        }
+    }
+    if (changed) out.MarkChanged();
+}
+
+}  // namespace
+
 BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
     DcState* dst = LookUpDc(hdc);
     if (!dst) return FALSE;
@@ -186,59 +246,11 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
         area = raster::Intersect(area, raster::Clamped(dx, dy, from.surface->width + dx, from.surface->height + dy));
     }
     if (raster::IsEmpty(area)) return TRUE;
-    const int64_t left = area.left, top = area.top, right = area.right, bottom = area.bottom;
-    int w = static_cast<int>(right - left);
-
-    Surface& out = *to.surface;
-    if (!usesSource) {
-        COLORREF c = rop == BLACKNESS ? 0x000000 : rop == WHITENESS ? 0xFFFFFF : dst->brushColor;
-        if (rop == PATCOPY && dst->brushHollow) return TRUE;
-        RunFill fill{&out, PixelForSurface(out, c)};
-        for (int64_t row = top; row < bottom; ++row) {
-            FillRun(&fill, static_cast<int>(row), static_cast<int>(left), static_cast<int>(right));
-        }
-        WindowDcTouched(hdc);
+    if (usesSource) {
+        CopyBlt(*dst, *src, *to.surface, *from.surface, area, dx, dy);
+    } else if (!FillBlt(*dst, *to.surface, area, rop)) {
         return TRUE;
     }
-
-    const Surface& in = *from.surface;
-    BltConversion convert;
-    if (in.bitsPerPixel == 1 && out.bitsPerPixel != 1) {
-        convert.kind = BltConversion::MonoToColour;
-        convert.black = ColorToPixel(dst->textColor);
-        convert.white = ColorToPixel(dst->bkColor);
-    } else if (in.bitsPerPixel != 1 && out.bitsPerPixel == 1) {
-        convert.kind = BltConversion::ColourToMono;
-        convert.key = ColorToPixel(src->bkColor);
-    }
-    // Rows go through a copy so that overlapping blits within one surface
-    // read what was there before the call.
-    bool sameSurface = &in == &out;
-    std::vector<uint32_t> snapshot;
-    if (sameSurface) snapshot = in.pixels;
-    const uint32_t* source = sameSurface ? snapshot.data() : in.pixels.data();
-    // A copy that changes no pixel leaves the generation alone, so that the
-    // loop's copy of an unchanged frame does not count as a new frame. Once
-    // the destination is marked changed anyway (a frame cleared before its
-    // copy), rows are copied without comparing them first.
-    bool changed = out.MarkedChanged();
-    const size_t rowBytes = sizeof(uint32_t) * static_cast<size_t>(w);
-    for (int64_t ty = top; ty < bottom; ++ty) {
-        const uint32_t* s = source + static_cast<size_t>(ty - dy) * in.width + static_cast<size_t>(left - dx);
-        uint32_t* d = out.pixels.data() + static_cast<size_t>(ty) * out.width + static_cast<size_t>(left);
-        if (convert.kind == BltConversion::Copy) {
-            if (!changed && std::memcmp(d, s, rowBytes) == 0) continue;
-            std::memcpy(d, s, rowBytes);
-            changed = true;
-        } else {
-            for (int i = 0; i < w; ++i) {
-                uint32_t p = convert(s[i]);
-                changed = changed || d[i] != p;
-                d[i] = p;
-            }
-        }
-    }
-    if (changed) out.MarkChanged();
     WindowDcTouched(hdc);
     return TRUE;
 }
