@@ -94,34 +94,11 @@ void Serve() {
     sigwait(&wanted, &got);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Protocol protocol;
-    if (argc < 2 || !ProtocolNamed(argv[1], protocol)) {
-        return Refuse(argc < 2 ? "which controller to be?" : std::string("unknown protocol: ") + argv[1]);
-    }
-    // Blocked before the fake's threads start, so that they inherit it and
-    // a signal reaches Serve's wait.
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, s);
-    const bool serving = [&] {
-        for (int i = 2; i < argc; ++i) {
-            if (std::strcmp(argv[i], "--run") == 0) return false;
-        }
-        return true;
-    }();
-    if (serving) pthread_sigmask(SIG_BLOCK, &ending, nullptr);
-
-    FakeController fake(protocol);
-    if (fake.Path().empty()) {
-        std::fprintf(stderr, "tavrin-fake-servos: cannot make a pseudo-terminal\n");
-        return 1;
-    }
+// The servos, --echo and --sag of the command line, up to --run and the
+// program it runs (into `run`). Non-zero: the exit status of a refusal.
+int TakeArguments(FakeController& fake, Protocol protocol, int argc, char** argv, std::vector<char*>& run) {
     const bool bus = IsBusProtocol(protocol);
     bool servosGiven = false;
-    std::vector<char*> run;
     for (int i = 2; i < argc; ++i) {
         int id = 0, value = 0;
         if (std::strcmp(argv[i], "--run") == 0) {
@@ -149,6 +126,50 @@ int main(int argc, char** argv) {
         const int middle = protocol == Protocol::Lx16a ? 500 : 2048;
         for (int id = 1; id <= 3; ++id) fake.AddServo(id, middle);
     }
+    return 0;
+}
+
+// The leg file the program run is handed. Non-zero: the exit status of a
+// failure.
+int WriteLegFile(const std::string& legFile, Protocol protocol, const std::string& port) {
+    std::FILE* f = std::fopen(legFile.c_str(), "w");
+    if (!f) {
+        std::fprintf(stderr, "tavrin-fake-servos: cannot write %s: %s\n", legFile.c_str(), std::strerror(errno));
+        return 1;
+    }
+    const std::string text = LegText(protocol, port);
+    const bool written = std::fputs(text.c_str(), f) >= 0;
+    if (std::fclose(f) != 0 || !written) return Refuse("cannot write " + legFile);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Protocol protocol;
+    if (argc < 2 || !ProtocolNamed(argv[1], protocol)) {
+        return Refuse(argc < 2 ? "which controller to be?" : std::string("unknown protocol: ") + argv[1]);
+    }
+    // Blocked before the fake's threads start, so that they inherit it and
+    // a signal reaches Serve's wait.
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, s);
+    const bool serving = [&] {
+        for (int i = 2; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--run") == 0) return false;
+        }
+        return true;
+    }();
+    if (serving) pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+
+    FakeController fake(protocol);
+    if (fake.Path().empty()) {
+        std::fprintf(stderr, "tavrin-fake-servos: cannot make a pseudo-terminal\n");
+        return 1;
+    }
+    std::vector<char*> run;
+    if (const int refused = TakeArguments(fake, protocol, argc, argv, run)) return refused;
     if (run.empty()) {
         std::printf("%s\n", fake.Path().c_str());
         std::fflush(stdout);
@@ -160,14 +181,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string legFile = fake.Path() + ".toml";
-    if (std::FILE* f = std::fopen(legFile.c_str(), "w")) {
-        const std::string text = LegText(protocol, fake.Path());
-        const bool written = std::fputs(text.c_str(), f) >= 0;
-        if (std::fclose(f) != 0 || !written) return Refuse("cannot write " + legFile);
-    } else {
-        std::fprintf(stderr, "tavrin-fake-servos: cannot write %s: %s\n", legFile.c_str(), std::strerror(errno));
-        return 1;
-    }
+    if (const int refused = WriteLegFile(legFile, protocol, fake.Path())) return refused;
     const int status = RunWithLeg(run, legFile);
     std::remove(legFile.c_str());
     return status;
