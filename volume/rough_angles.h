@@ -76,7 +76,9 @@ struct Lanes1 {
     static I EqualInts(I a, I b) { return a == b ? -1 : 0; }
     static I AndInts(I a, I b) { return a & b; }
     static I AndNotInts(I mask, I b) { return ~mask & b; }
-    static I SubInts(I a, I b) { return a - b; }
+    // Wrapping, as the packed subtraction does: a degree the solver could
+    // not give (INT_MIN) leaves a negative distance all the same.
+    static I SubInts(I a, I b) { return static_cast<I>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
     static I MinInts(I a, I b) { return a < b ? a : b; }
     static I MaxInts(I a, I b) { return a > b ? a : b; }
     static I AsInts(F mask) { return static_cast<I>(Bits(mask)); }
