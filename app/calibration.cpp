@@ -30,8 +30,8 @@ JointRange RangeOf(const AppState& state) {
 }
 
 // What the controller takes, and tighter once the stops are marked.
-PulseLimits Limits(const AppState& state) {
-    PulseLimits limits = PulseLimitsOf(state.controller->protocol);
+ValueLimits Limits(const AppState& state) {
+    ValueLimits limits = ValueLimitsOf(state.controller->protocol);
     const Calibration& c = state.calibration;
     if (c.smallStop && c.largeStop) {
         limits.min = std::max(limits.min, std::min(*c.smallStop, *c.largeStop));
@@ -45,12 +45,12 @@ bool Bus(const AppState& state) { return IsBusProtocol(state.controller->protoco
 // The selected servo alone, paced like every pose.
 void SendPulse(AppState& state) {
     Calibration& c = state.calibration;
-    const PulseLimits limits = Limits(state);
-    c.pulse = std::clamp(c.pulse, limits.min, limits.max);
+    const ValueLimits limits = Limits(state);
+    c.value = std::clamp(c.value, limits.min, limits.max);
     // For bus servos: the lx16a's move of one servo, for the others a Sync
     // Write to that one servo, which no servo answers (a Write's status
     // reply would meet the next read on the wire).
-    std::string command = PulsesCommand(*state.controller, {{*ServoOf(state, c.joint)->address, c.pulse}});
+    std::string command = ValuesCommand(*state.controller, {{*ServoOf(state, c.joint)->address, c.value}});
     state.lastCommand = command;
     SubmitCommand(state, std::move(command));
 }
@@ -79,7 +79,7 @@ std::string StopsText(const AppState& state) {
 void Prompt(AppState& state) {
     Calibration& c = state.calibration;
     const std::string head = std::string("calibrating ") + JointName(c.joint) + ": " +
-                             (Bus(state) ? "position " + std::to_string(c.pulse) : std::to_string(c.pulse) + " \xb5s");
+                             (Bus(state) ? "position " + std::to_string(c.value) : std::to_string(c.value) + " \xb5s");
     // Fits accepted for other joints wait for S whichever joint is selected.
     const std::string saves = c.unsaved ? ", S saves the accepted" : "";
     const std::string narrowed =
@@ -109,7 +109,7 @@ void Select(AppState& state, Joint joint) {
     c.largeStop.reset();
     c.range.reset();
     c.narrowed = false;
-    c.pulse = PulseOfDrawnPose(state, joint);
+    c.value = PulseOfDrawnPose(state, joint);
     SendPulse(state);
     Prompt(state);
 }
@@ -137,7 +137,7 @@ void Mark(AppState& state) {
         return;
     }
     if (c.fitted) return;
-    c.marks.push_back({ReferenceAngle(state), c.pulse});
+    c.marks.push_back({ReferenceAngle(state), c.value});
     if (c.marks.size() < 2) {
         Prompt(state);
         return;
@@ -149,7 +149,7 @@ void Mark(AppState& state) {
     // the range narrowed to that part.
     JointRange range = RangeOf(state);
     if (!FitServo(c.marks[0], c.marks[1], fitted, error, units) ||
-        !RangeTheControllerTakes(fitted, PulseLimitsOf(state.controller->protocol), range, error, units)) {
+        !RangeTheControllerTakes(fitted, ValueLimitsOf(state.controller->protocol), range, error, units)) {
         c.marks.clear();
         c.note = std::string("calibrating ") + JointName(c.joint) + ": " + error + "; mark again";
         return;
@@ -159,7 +159,7 @@ void Mark(AppState& state) {
     c.narrowed = range.min != before.min || range.max != before.max;
     if (c.narrowed) c.range = range;
     // The middle of the range with the new numbers, to see it match.
-    c.pulse = ServoFor(fitted, (range.min + range.max) / 2).value;
+    c.value = ServoFor(fitted, (range.min + range.max) / 2).value;
     SendPulse(state);
     Prompt(state);
 }
@@ -177,7 +177,7 @@ void Redo(AppState& state) {
 void MarkStop(AppState& state, bool small) {
     Calibration& c = state.calibration;
     if (!c.accepted) return;
-    (small ? c.smallStop : c.largeStop) = c.pulse;
+    (small ? c.smallStop : c.largeStop) = c.value;
     if (c.smallStop && c.largeStop) {
         JointRange range;
         std::string error;
@@ -312,7 +312,7 @@ void CalibrationKey(AppState& state, int vk) {
     case VK_TAB: NextJoint(state); return;
     case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: {
         const int step = vk == VK_LEFT || vk == VK_RIGHT ? kFineStep : kCoarseStep;
-        c.pulse += vk == VK_RIGHT || vk == VK_UP ? step : -step;
+        c.value += vk == VK_RIGHT || vk == VK_UP ? step : -step;
         SendPulse(state);
         Prompt(state);
         return;

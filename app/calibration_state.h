@@ -17,7 +17,7 @@ struct AcceptedFit {
 struct Calibration {
     bool active = false;
     Joint joint = kYawJoint;
-    int pulse = 0;                          // the selected servo's, microseconds
+    int value = 0;  // what the selected servo is sent: microseconds, or its position units
     std::vector<CalibrationMark> marks;     // at the first, then the second reference angle
     std::optional<ServoSetting> fitted;     // from the two marks, to accept or redo
     bool accepted = false;

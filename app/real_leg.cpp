@@ -85,7 +85,7 @@ void ToggleTorque(AppState& state) {
         state.bus->SetTorque(false);
     } else {
         state.teaching = false;
-        const PulseLimits limits = PulseLimitsOf(state.controller->protocol);
+        const ValueLimits limits = ValueLimitsOf(state.controller->protocol);
         std::vector<ServoValue> hold;
         for (int j = 0; j < kJointCount; ++j) {
             const ServoReading& reading = state.bus->Readings()[j];
@@ -94,7 +94,7 @@ void ToggleTorque(AppState& state) {
                 hold.push_back({*servo->address, std::clamp(reading.position, limits.min, limits.max)});
             }
         }
-        state.bus->SetTorque(true, hold.empty() ? std::string() : PulsesCommand(*state.controller, hold));
+        state.bus->SetTorque(true, hold.empty() ? std::string() : ValuesCommand(*state.controller, hold));
         if (state.haveValidTarget) {
             state.lastCommand = CommandFor(*state.controller, state.leg->description, state.leg->solved);
         }

@@ -103,7 +103,7 @@ void DrawReadout(HWND window) {
     std::array<int, kJointCount> angles = JointDegrees(app.leg->solved);
     // While calibrating, the selected joint's row is its servo's pulse, in
     // microseconds or the bus servo's own position units.
-    if (calibrating) angles[app.calibration.joint] = app.calibration.pulse;
+    if (calibrating) angles[app.calibration.joint] = app.calibration.value;
     const std::string unit = calibrating ? UnitAfterValue(app.controller->protocol) : std::string();
     for (int i = 0; i < kJointCount; ++i) {
         const bool pulse = calibrating && i == app.calibration.joint;
@@ -133,7 +133,7 @@ void DrawJoggedLeg(Leg* leg) {
     std::array<double, kJointCount> degrees{};
     const std::array<int, kJointCount> drawn = JointDegrees(leg->solved);
     for (int j = 0; j < kJointCount; ++j) degrees[j] = drawn[j];
-    degrees[c.joint] = JointAngleAt(servo, ServoDegreesAt(servo, c.pulse));
+    degrees[c.joint] = JointAngleAt(servo, ServoDegreesAt(servo, c.value));
     const JointPositions at = PositionsAt(leg->description, degrees);
     leg->DrawJoggedLeg(at.knee, at.foot);
 }
@@ -153,7 +153,7 @@ void DrawLegFromAbove(Leg* leg) {
         if (fileServo) {
             const ServoSetting servo = c.fitted ? *c.fitted : *fileServo;
             poses.jogged = poses.drawn;
-            (*poses.jogged)[c.joint] = JointAngleAt(servo, ServoDegreesAt(servo, c.pulse));
+            (*poses.jogged)[c.joint] = JointAngleAt(servo, ServoDegreesAt(servo, c.value));
         }
         if (yawCalibrated) poses.referenceYaw = ReferenceAngle(app);
     }

@@ -13,7 +13,7 @@ const Protocol kProtocols[] = {Protocol::Lx16a, Protocol::Dynamixel2, Protocol::
 
 LegDescription BusLeg(Protocol protocol) {
     LegDescription leg;
-    const PulseLimits positions = DefaultPositions(protocol);
+    const ValueLimits positions = DefaultPositions(protocol);
     for (int j = 0; j < kJointCount; ++j) {
         leg.servos[j] = ServoSetting{j == kHipJoint, 0, positions.min, positions.max, j + 1};
     }

@@ -60,7 +60,7 @@ std::string MaestroSetTargets(const std::vector<ServoValue>& pulses, std::option
     return bytes;
 }
 
-std::string PulsesCommand(const ControllerSettings& settings, const std::vector<ServoValue>& pulses) {
+std::string ValuesCommand(const ControllerSettings& settings, const std::vector<ServoValue>& pulses) {
     if (settings.protocol == Protocol::Ssc32) return Ssc32GroupMove(pulses, settings.moveMs);
     if (settings.protocol == Protocol::Maestro) return MaestroSetTargets(pulses, settings.device);
     std::vector<ServoGoal> goals;
@@ -69,7 +69,7 @@ std::string PulsesCommand(const ControllerSettings& settings, const std::vector<
 }
 
 std::string CommandFor(const ControllerSettings& settings, const LegDescription& leg, const LegPose& pose) {
-    return PulsesCommand(settings, ChannelPulses(leg, pose));
+    return ValuesCommand(settings, ChannelPulses(leg, pose));
 }
 
 std::string ProbeCommand(const ControllerSettings& settings) {

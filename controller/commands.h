@@ -33,7 +33,7 @@ std::string MaestroSetTargets(const std::vector<ServoValue>& pulses, std::option
 
 // These channels' pulses in the settings' protocol, as one command: for
 // bus servos, these ids' positions.
-std::string PulsesCommand(const ControllerSettings& settings, const std::vector<ServoValue>& pulses);
+std::string ValuesCommand(const ControllerSettings& settings, const std::vector<ServoValue>& pulses);
 
 // The pose's command in the settings' protocol.
 std::string CommandFor(const ControllerSettings& settings, const LegDescription& leg, const LegPose& pose);

@@ -47,9 +47,9 @@ int DefaultBaud(Protocol protocol) { return TraitsOf(protocol).defaultBaud; }
 
 int MaxChannel(Protocol protocol) { return TraitsOf(protocol).maxAddress; }
 
-PulseLimits PulseLimitsOf(Protocol protocol) { return TraitsOf(protocol).values; }
+ValueLimits ValueLimitsOf(Protocol protocol) { return TraitsOf(protocol).values; }
 
-PulseLimits DefaultPositions(Protocol protocol) { return TraitsOf(protocol).defaultPositions; }
+ValueLimits DefaultPositions(Protocol protocol) { return TraitsOf(protocol).defaultPositions; }
 
 const char* AddressKey(Protocol protocol) { return TraitsOf(protocol).addressKey; }
 

@@ -52,10 +52,10 @@ constexpr int kMaxMaestroDevice = 127;
 int MaxChannel(Protocol protocol);
 
 // What the controller takes for a servo.
-PulseLimits PulseLimitsOf(Protocol protocol);
+ValueLimits ValueLimitsOf(Protocol protocol);
 
 // The positions at 0 and 180 servo degrees when the leg file gives none.
-PulseLimits DefaultPositions(Protocol protocol);
+ValueLimits DefaultPositions(Protocol protocol);
 
 // "channel" or "id", and "pulse" or "position", as the leg file calls them.
 const char* AddressKey(Protocol protocol);

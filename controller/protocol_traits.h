@@ -15,7 +15,7 @@ enum class Protocol { Ssc32, Maestro, Lx16a, Dynamixel2, Sts };
 // microseconds (the Maestro's targets are 14 bits of quarter microseconds,
 // of which 4 * 4095 is the last whole one), or a bus servo's position
 // (lx16a 0..1000 over 240 degrees, the others 0..4095 over a turn).
-struct PulseLimits {
+struct ValueLimits {
     int min;
     int max;
 };
@@ -30,10 +30,10 @@ struct ProtocolTraits {
     // bus protocol's broadcast; DYNAMIXEL also keeps 253, a byte of its
     // header).
     int maxAddress;
-    PulseLimits values;
+    ValueLimits values;
     // A bus servo's positions at 0 and 180 servo degrees when the leg file
     // gives none: 90 degrees at the middle of its range.
-    PulseLimits defaultPositions;
+    ValueLimits defaultPositions;
     const char* addressKey;  // "channel" or "id", as the leg file calls it
     const char* valueKey;    // "pulse" or "position"
     const char* unit;        // the value's unit, in the window's Latin-1 font

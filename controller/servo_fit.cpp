@@ -49,13 +49,13 @@ bool FitServo(CalibrationMark a, CalibrationMark b, ServoSetting& fitted, std::s
               const FitUnits& units) {
     const std::string unit = units.unit;
     const int64_t dA = static_cast<int64_t>(b.angle) - a.angle;
-    const int64_t du = static_cast<int64_t>(b.pulse) - a.pulse;
+    const int64_t du = static_cast<int64_t>(b.value) - a.value;
     if (dA == 0) {
         error = "both marks are at " + std::to_string(a.angle) + " degrees: two angles are needed";
         return false;
     }
     if (du == 0) {
-        error = std::string("both marks have the ") + units.one + " " + std::to_string(a.pulse) + unit +
+        error = std::string("both marks have the ") + units.one + " " + std::to_string(a.value) + unit +
                 ": the joint did not move";
         return false;
     }
@@ -67,7 +67,7 @@ bool FitServo(CalibrationMark a, CalibrationMark b, ServoSetting& fitted, std::s
     }
     const bool rising = (du > 0) == (dA > 0);
     // k = du / dA; every quantity below is a fraction over dA.
-    const int64_t u1 = a.pulse, A1 = a.angle;
+    const int64_t u1 = a.value, A1 = a.angle;
     const int64_t p0Num = rising ? u1 * dA - du * A1 : u1 * dA + du * (180 - A1);
     const int64_t p1Num = rising ? p0Num + 180 * du : p0Num - 180 * du;
     const int64_t p0 = RoundRatio(p0Num, dA), p1 = RoundRatio(p1Num, dA);
@@ -85,7 +85,7 @@ bool FitServo(CalibrationMark a, CalibrationMark b, ServoSetting& fitted, std::s
     return true;
 }
 
-bool RangeTheControllerTakes(const ServoSetting& fitted, const PulseLimits& limits, JointRange& range,
+bool RangeTheControllerTakes(const ServoSetting& fitted, const ValueLimits& limits, JointRange& range,
                              std::string& error, const FitUnits& units) {
     auto sendable = [&](int angle) {
         const int pulse = ServoFor(fitted, angle).value;

@@ -11,7 +11,7 @@
 
 struct CalibrationMark {
     int angle;  // the joint's model angle, whole degrees
-    int pulse;  // microseconds that put the real joint there
+    int value;  // what put the real joint there: microseconds, or position units
 };
 
 // How a fit's messages name the servo's numbers: a board's pulses in
@@ -47,7 +47,7 @@ bool FitServo(CalibrationMark a, CalibrationMark b, ServoSetting& fitted, std::s
 // cuts it, as at a stop (ceil(A) + 1 below, floor(A) - 1 above). A range
 // the controller takes whole is left as it is. False with one line when
 // no degree of it can be sent.
-bool RangeTheControllerTakes(const ServoSetting& fitted, const PulseLimits& limits, JointRange& range,
+bool RangeTheControllerTakes(const ServoSetting& fitted, const ValueLimits& limits, JointRange& range,
                              std::string& error, const FitUnits& units = kPulseUnits);
 
 // The model angle range left inside the end stops: with A the exact angle

@@ -351,7 +351,7 @@ private:
             const JointRange& range = leg_.ranges[j];
             int a = ServoFor(*servo, range.min).value;
             int b = ServoFor(*servo, range.max).value;
-            const PulseLimits limits = PulseLimitsOf(controller->protocol);
+            const ValueLimits limits = ValueLimitsOf(controller->protocol);
             if (std::min(a, b) < limits.min || std::max(a, b) > limits.max) {
                 const bool bus = IsBusProtocol(controller->protocol);
                 return Refuse(servoLines_[j], "servo." + name + (bus ? " positions " : " pulses ") +
@@ -383,7 +383,7 @@ private:
             return Refuse(units_[j].line, name + "." + units_[j].key + " is for " + kind + advice);
         }
         if (bus && !units_[j].line) {
-            const PulseLimits positions = DefaultPositions(protocol);
+            const ValueLimits positions = DefaultPositions(protocol);
             servo.valueAtZero = positions.min;
             servo.valueAtFull = positions.max;
         }

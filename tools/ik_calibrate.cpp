@@ -27,7 +27,7 @@ bool ReadMark(const char* text, CalibrationMark& mark) {
     const std::string s = text;
     const size_t equals = s.find('=');
     return equals != std::string::npos && ReadWhole(s.substr(0, equals), mark.angle) && mark.angle >= 0 &&
-           mark.angle <= 180 && ReadWhole(s.substr(equals + 1), mark.pulse);
+           mark.angle <= 180 && ReadWhole(s.substr(equals + 1), mark.value);
 }
 
 // "U_SMALL,U_LARGE".
@@ -116,13 +116,13 @@ int RunCalibrate(const LegSetup& setup, const char* legFile, int count, char** a
     if (r.haveStops && !RangeInsideStops(fitted, r.small, r.large, range, error)) return Refuse(error);
     const JointRange unnarrowed = range;
     if (setup.controller &&
-        !RangeTheControllerTakes(fitted, PulseLimitsOf(setup.controller->protocol), range, error, units)) {
+        !RangeTheControllerTakes(fitted, ValueLimitsOf(setup.controller->protocol), range, error, units)) {
         return Refuse(error);
     }
     const bool narrowed = range.min != unnarrowed.min || range.max != unnarrowed.max;
     const std::string name = JointName(r.joint);
     if (narrowed) {
-        const PulseLimits limits = PulseLimitsOf(setup.controller->protocol);
+        const ValueLimits limits = ValueLimitsOf(setup.controller->protocol);
         std::fprintf(stderr, "tavrin-ik: the %s's range is narrowed to %d..%d: the controller takes %s %d..%d%s\n",
                      name.c_str(), range.min, range.max, units.many, limits.min, limits.max, units.unit);
     }

@@ -207,7 +207,7 @@ int Jog(const LegSetup& setup, const ControllerSettings& settings, char** args) 
         return Refuse(std::string("jog ") + args[0] + ": [servo." + args[0] + "] has no " +
                       AddressKey(settings.protocol) + " to send to");
     }
-    const PulseLimits limits = PulseLimitsOf(settings.protocol);
+    const ValueLimits limits = ValueLimitsOf(settings.protocol);
     const bool bus = IsBusProtocol(settings.protocol);
     const std::string text = args[1];
     int us = -1;
@@ -222,7 +222,7 @@ int Jog(const LegSetup& setup, const ControllerSettings& settings, char** args) 
     // turned on the same way: a Write would be answered with a status, and
     // on the one wire the torque packet sent behind it would meet that
     // answer, so that neither arrived.
-    std::string command = PulsesCommand(settings, {{*servo->address, us}});
+    std::string command = ValuesCommand(settings, {{*servo->address, us}});
     if (bus) command += BusTorqueAll(BusProtocolOf(settings.protocol), {*servo->address}, true);
     SerialPort port;
     std::string error;

@@ -301,10 +301,10 @@ TEST_F(BusWindow, CalibratingABusServoJogsItsPositionAndWritesPosition) {
     ASSERT_TRUE(TurnUntil([&] { return HipGoals() > hipGoalsBeforeC; }));
     const size_t before = fake.Requests().size();
     Press(VK_LEFT, 3);
-    EXPECT_EQ(497, app.calibration.pulse);
+    EXPECT_EQ(497, app.calibration.value);
     Press(VK_RIGHT, 3);
     Press(VK_DOWN, 19);
-    EXPECT_EQ(310, app.calibration.pulse);
+    EXPECT_EQ(310, app.calibration.value);
     ASSERT_TRUE(TurnUntil([&] { return fake.Servo(2).goal == 310; }));
     const std::vector<BusRequest> requests = fake.Requests();
     for (size_t i = before; i < requests.size(); ++i) {

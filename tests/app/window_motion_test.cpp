@@ -187,10 +187,10 @@ TEST_F(ControllerWindow, CalibratingAJointFromTheWindowWritesItsNumbers) {
     EXPECT_EQ(45, ReferenceAngle(app));
     const size_t before = fake.Commands().size();
     Press(VK_LEFT, 3);
-    EXPECT_EQ(1497, app.calibration.pulse);
+    EXPECT_EQ(1497, app.calibration.value);
     Press(VK_RIGHT, 3);
     Press(VK_DOWN, 50);
-    EXPECT_EQ(1000, app.calibration.pulse);
+    EXPECT_EQ(1000, app.calibration.value);
     ASSERT_TRUE(TurnUntil([&] { return fake.Commands().back().bytes == "#1P1000T100"; })) << fake.Commands().back().bytes;
     for (size_t i = before; i < fake.Commands().size(); ++i) {
         EXPECT_EQ(0u, fake.Commands()[i].bytes.rfind("#1P", 0)) << "only the hip is sent: " << fake.Commands()[i].bytes;
@@ -203,7 +203,7 @@ TEST_F(ControllerWindow, CalibratingAJointFromTheWindowWritesItsNumbers) {
     EXPECT_EQ(550, app.calibration.fitted->valueAtZero);
     EXPECT_EQ(2350, app.calibration.fitted->valueAtFull);
     EXPECT_FALSE(app.calibration.fitted->invert);
-    EXPECT_EQ(1450, app.calibration.pulse) << "the middle of the range with the new numbers";
+    EXPECT_EQ(1450, app.calibration.value) << "the middle of the range with the new numbers";
     EXPECT_NE(std::string::npos, Title().find("fitted [550, 2350] \xb5s: Enter accepts, Backspace redoes")) << Title();
     Press(VK_RETURN);  // accept
     EXPECT_NE(std::string::npos, Title().find("[550, 2350] \xb5s accepted")) << Title();

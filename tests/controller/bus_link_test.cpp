@@ -77,7 +77,7 @@ TEST_P(BusLinkTest, PosesGoOutAndPresentPositionsComeBack) {
         for (int j = 0; j < kJointCount; ++j) pulses.push_back({*Ids(GetParam().protocol)[j], goal + j});
         ControllerSettings settings = Settings(GetParam(), fake_->Path());
         fake_->Sag(2, 7);  // the hip sags under its load
-        link_.SubmitPose(PulsesCommand(settings, pulses));
+        link_.SubmitPose(ValuesCommand(settings, pulses));
         ASSERT_TRUE(PollUntil(link_, [&] { return fake_->Servo(2).goal == goal + 1 && ReadsWhatStands(); }, 2000));
         EXPECT_EQ(goal + 1 - 7, link_.Readings()[kHipJoint].position);
         EXPECT_EQ(Prefix() + ", 3 of 3 servos answering", link_.Title());
@@ -119,12 +119,12 @@ TEST_P(BusLinkTest, TorqueOffAndOnAgainAtThePresentPose) {
     const auto ids = Ids(GetParam().protocol);
     link_.SetTorque(false);
     ASSERT_TRUE(PollUntil(link_, [&] { return !fake_->Servo(1).torque && !fake_->Servo(*ids[2]).torque; }, 2000));
-    link_.SubmitPose(PulsesCommand(settings, {{1, 900}}));
+    link_.SubmitPose(ValuesCommand(settings, {{1, 900}}));
     fake_->MoveByHand(1, 444);
     ASSERT_TRUE(PollUntil(link_, [&] { return link_.Readings()[kYawJoint].position == 444; }, 2000));
     EXPECT_NE(900, fake_->Servo(1).goal);
 
-    link_.SetTorque(true, PulsesCommand(settings, {{1, 444}}));
+    link_.SetTorque(true, ValuesCommand(settings, {{1, 444}}));
     ASSERT_TRUE(PollUntil(link_, [&] { return fake_->Servo(*ids[2]).torque; }, 2000));
     // The goal came before the torque.
     const std::vector<BusRequest> requests = fake_->Requests();
@@ -146,7 +146,7 @@ TEST_P(BusLinkTest, ReadsInterleaveWithADragOneAtATime) {
     for (int step = 0; NowMs() < end; ++step) {
         std::vector<ServoValue> pulses;
         for (int j = 0; j < kJointCount; ++j) pulses.push_back({*Ids(GetParam().protocol)[j], 400 + step % 200});
-        link_.SubmitPose(PulsesCommand(settings, pulses));
+        link_.SubmitPose(ValuesCommand(settings, pulses));
         link_.Poll(NowMs());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -175,7 +175,7 @@ TEST_P(BusLinkTest, AHangUpForgetsTheReadingsAndTheComebackReadsAgain) {
     EXPECT_EQ("controller lost, retrying", link_.Title());
     EXPECT_EQ(0, link_.Answering());
     const ControllerSettings settings = Settings(GetParam(), fake_->Path());
-    link_.SubmitPose(PulsesCommand(settings, {{1, 321}}));
+    link_.SubmitPose(ValuesCommand(settings, {{1, 321}}));
     fake_->ComeBack();
     EXPECT_TRUE(PollUntil(link_, [&] { return fake_->Servo(1).goal == 321 && ReadsWhatStands(); }, 4000));
     EXPECT_EQ(Prefix() + ", 3 of 3 servos answering", link_.Title());
@@ -237,7 +237,7 @@ TEST_P(BusLinkTest, AComebackIsPingedBeforeAnythingIsSent) {
     fake_->HangUp();
     ASSERT_TRUE(PollUntil(link_, [&] { return link_.Lost(); }, 3000));
     const ControllerSettings settings = Settings(GetParam(), fake_->Path());
-    link_.SubmitPose(PulsesCommand(settings, {{1, 333}}));
+    link_.SubmitPose(ValuesCommand(settings, {{1, 333}}));
     for (int id : {1, 2, MaxChannel(GetParam().protocol)}) fake_->Silence(id, true);
     const size_t before = fake_->Requests().size();
     fake_->ComeBack();
@@ -269,7 +269,7 @@ TEST_P(BusLinkTest, TheTorqueToldIsWhatTheServosHeard) {
     EXPECT_TRUE(PollUntil(link_, [&] { return !fake_->Servo(1).torque; }, 2000));
     fake_->HangUp();
     ASSERT_TRUE(PollUntil(link_, [&] { return link_.Lost(); }, 3000));
-    link_.SetTorque(true, PulsesCommand(Settings(GetParam(), fake_->Path()), {{1, 500}}));
+    link_.SetTorque(true, ValuesCommand(Settings(GetParam(), fake_->Path()), {{1, 500}}));
     link_.Poll(NowMs());
     EXPECT_TRUE(link_.TorqueOn());
     EXPECT_FALSE(link_.TorqueTold()) << "the port is gone: the servos still have no torque";

@@ -175,7 +175,7 @@ TEST(CommandsTest, BusServoPoses) {
         ControllerSettings settings;
         settings.protocol = row.protocol;
         LegDescription leg;
-        const PulseLimits positions = DefaultPositions(row.protocol);
+        const ValueLimits positions = DefaultPositions(row.protocol);
         for (Joint j : {kYawJoint, kKneeJoint}) {
             leg.servos[j] = ServoSetting{false, 0, positions.min, positions.max, std::nullopt};
         }
@@ -198,8 +198,8 @@ TEST(CommandsTest, SettingsNamesAndLimits) {
     EXPECT_EQ(31, MaxChannel(Protocol::Ssc32));
     EXPECT_EQ(23, MaxChannel(Protocol::Maestro));
     // 4095 us is the highest whole microsecond in 14 bits of quarters.
-    EXPECT_LE(4 * PulseLimitsOf(Protocol::Maestro).max, 0x3FFF);
-    EXPECT_GT(4 * (PulseLimitsOf(Protocol::Maestro).max + 1), 0x3FFF);
+    EXPECT_LE(4 * ValueLimitsOf(Protocol::Maestro).max, 0x3FFF);
+    EXPECT_GT(4 * (ValueLimitsOf(Protocol::Maestro).max + 1), 0x3FFF);
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ TEST(ServoFitTest, TwoMarksGiveTheServoThatPutsThemBack) {
         EXPECT_EQ(r.p1, fitted.valueAtFull) << r.why;
         EXPECT_EQ(4, *fitted.address) << r.why << ": the channel stays";
         // The fitted servo gives the marked pulses at the marked angles.
-        EXPECT_NEAR(r.a.pulse, ServoFor(fitted, r.a.angle).value, 1) << r.why;
-        EXPECT_NEAR(r.b.pulse, ServoFor(fitted, r.b.angle).value, 1) << r.why;
+        EXPECT_NEAR(r.a.value, ServoFor(fitted, r.a.angle).value, 1) << r.why;
+        EXPECT_NEAR(r.b.value, ServoFor(fitted, r.b.angle).value, 1) << r.why;
     }
 }
 
@@ -66,7 +66,7 @@ TEST(ServoFitTest, MarksThatFitNoServoAreRefusedWithOneLine) {
 // to the whole degrees it can send, one inside the limit's exact angle; a
 // range it can send whole is left; none of it is refused.
 TEST(ServoFitTest, TheRangeNarrowsToWhatTheControllerTakes) {
-    const PulseLimits ssc32{500, 2500};
+    const ValueLimits ssc32{500, 2500};
     const struct {
         CalibrationMark a, b;
         JointRange range;
@@ -89,14 +89,14 @@ TEST(ServoFitTest, TheRangeNarrowsToWhatTheControllerTakes) {
         ASSERT_TRUE(FitServo(r.a, r.b, fitted, error)) << error;
         JointRange range = r.range;
         const bool refused = r.narrowed.min > r.narrowed.max;
-        EXPECT_EQ(!refused, RangeTheControllerTakes(fitted, ssc32, range, error)) << r.a.pulse << " " << error;
+        EXPECT_EQ(!refused, RangeTheControllerTakes(fitted, ssc32, range, error)) << r.a.value << " " << error;
         if (refused) {
             EXPECT_EQ("the controller takes pulses 500..2500 us, which no angle of 0..180 gets under this fit", error);
             EXPECT_EQ(r.range.max, range.max) << "nothing changed on a refusal";
             continue;
         }
-        EXPECT_EQ(r.narrowed.min, range.min) << r.a.pulse;
-        EXPECT_EQ(r.narrowed.max, range.max) << r.a.pulse;
+        EXPECT_EQ(r.narrowed.min, range.min) << r.a.value;
+        EXPECT_EQ(r.narrowed.max, range.max) << r.a.value;
         for (int angle : {range.min, range.max}) {
             const int pulse = ServoFor(fitted, angle).value;
             EXPECT_TRUE(pulse >= 500 && pulse <= 2500) << angle << " gets " << pulse;
@@ -106,7 +106,7 @@ TEST(ServoFitTest, TheRangeNarrowsToWhatTheControllerTakes) {
 
 // A bus servo's positions fit like pulses, and the messages say positions.
 TEST(ServoFitTest, BusServoPositionsAreFittedAndNamedAsPositions) {
-    const PulseLimits lx16a = PulseLimitsOf(Protocol::Lx16a);
+    const ValueLimits lx16a = ValueLimitsOf(Protocol::Lx16a);
     ServoSetting fitted;
     std::string error;
     // 375 units over 90 degrees: 124.5 and 874.5 at 0 and 180, halves away.

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ServoCommand command = ServoFor(*leg.servos[j], angle);
             Check(command.degrees >= 0 && command.degrees <= 180);
             if (setup.controller && leg.servos[j]->address) {
-                const PulseLimits limits = PulseLimitsOf(setup.controller->protocol);
+                const ValueLimits limits = ValueLimitsOf(setup.controller->protocol);
                 Check(command.value >= limits.min && command.value <= limits.max);
             }
         }
