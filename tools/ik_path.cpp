@@ -2,7 +2,6 @@
 #include "tools/ik_path.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -3,15 +3,11 @@
 #include "volume/margin.h"
 
 #include <algorithm>
-#include <array>
-#include <climits>
 #include <cstdint>
-#include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "kinematics/point_lanes.h"
-#include "kinematics/truncate.h"
 #include "parallel/worker_pool.h"
 #include "volume/knee_steps.h"
 #include "volume/rough_angles_avx2.h"

@@ -10,8 +10,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
+#include "kinematics/float_search.h"
 #include "kinematics/ik_solver.h"
 #include "kinematics/truncate.h"
 
@@ -85,16 +85,8 @@ struct Lanes1 {
     static int Bits(I mask) { return static_cast<int>(static_cast<uint32_t>(mask) >> 31); }
 
 private:
-    static uint32_t Bits(F a) {
-        uint32_t bits;
-        std::memcpy(&bits, &a, sizeof bits);
-        return bits;
-    }
-    static F FromBits(uint32_t bits) {
-        F a;
-        std::memcpy(&a, &bits, sizeof a);
-        return a;
-    }
+    static uint32_t Bits(F a) { return FloatBitsOf(a); }
+    static F FromBits(uint32_t bits) { return FloatFromBits(bits); }
     static F Mask(bool set) { return FromBits(set ? 0xFFFFFFFFu : 0u); }
 };
 

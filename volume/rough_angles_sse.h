@@ -45,7 +45,6 @@ struct Lanes4 {
     static int Bits(I mask) { return _mm_movemask_ps(_mm_castsi128_ps(mask)); }
 };
 
-inline __m128 RoughAbs4(__m128 v) { return rough::RoughAbs<Lanes4>(v); }
 inline __m128 RoughAcos4(__m128 x) { return rough::RoughAcos<Lanes4>(x); }
 inline __m128 RoughAtan2_4(__m128 y, __m128 x, __m128 inverseY, __m128 inverseX) {
     return rough::RoughAtan2<Lanes4>(y, x, inverseY, inverseX);

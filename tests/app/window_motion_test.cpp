@@ -614,6 +614,24 @@ TEST(PlayStartTest, APathLongerThanTheWindowHoldsIsRefused) {
     ResetApplicationState();
 }
 
+// The workspace buffer holds the slice's points in the ramp's colours of
+// the solver's own margins at `depth`, and nothing else.
+void ExpectMarginCloudAt(const Leg& leg, float depth) {
+    std::vector<uint8_t> margins;
+    for (const D3DXVECTOR3& p : leg.workspace) {
+        LegPose pose;
+        pose.SetTarget(D3DXVECTOR3(p.x, p.y, depth));
+        IKSolver IK = leg.description.Solver();
+        IK.Solve(pose);
+        ASSERT_FALSE(IK.outOfRange);
+        margins.push_back(static_cast<uint8_t>(JointMargin(leg.description, pose)));
+    }
+    MemoryCanvas expected(app.buffers->bufferWidth, app.buffers->bufferHeight, kBlack);
+    DrawMarginCloud(expected.dc, leg.workspace, margins, leg.scale.x, leg.origin.x, leg.scale.y, leg.origin.y);
+    EXPECT_EQ(PixelHash(expected.dc, app.buffers->bufferWidth, app.buffers->bufferHeight),
+              PixelHash(app.buffers->workspaceDC, app.buffers->bufferWidth, app.buffers->bufferHeight));
+}
+
 // The margins of a slice are those of the depth it was built for: after a
 // depth change whose target is out of reach the leg is drawn at the last
 // target that solved, at the old depth, and M must not colour the new
@@ -631,19 +649,7 @@ TEST_F(AppTest, MarginsAreThoseOfTheSlicesOwnDepth) {
     ASSERT_NE(app.target.z, leg.target.z) << "the target was meant to be out of reach";
     TapKey('M');
     ASSERT_TRUE(Pump());
-    std::vector<uint8_t> margins;
-    for (const D3DXVECTOR3& p : leg.workspace) {
-        LegPose pose;
-        pose.SetTarget(D3DXVECTOR3(p.x, p.y, app.target.z));
-        IKSolver IK = leg.description.Solver();
-        IK.Solve(pose);
-        ASSERT_FALSE(IK.outOfRange);
-        margins.push_back(static_cast<uint8_t>(JointMargin(leg.description, pose)));
-    }
-    MemoryCanvas expected(app.buffers->bufferWidth, app.buffers->bufferHeight, kBlack);
-    DrawMarginCloud(expected.dc, leg.workspace, margins, leg.scale.x, leg.origin.x, leg.scale.y, leg.origin.y);
-    EXPECT_EQ(PixelHash(expected.dc, app.buffers->bufferWidth, app.buffers->bufferHeight),
-              PixelHash(app.buffers->workspaceDC, app.buffers->bufferWidth, app.buffers->bufferHeight));
+    ExpectMarginCloudAt(leg, app.target.z);
 }
 
 class MarginWindow : public AppTest {
@@ -654,20 +660,8 @@ public:
 // Every cloud pixel has the ramp's colour of the smallest margin the solver
 // gives the points on it; M turns it back into today's frame.
 TEST_F(MarginWindow, TheCloudIsColouredByMarginAndMBringsBackThePlainFrame) {
-    std::vector<uint8_t> margins;
     const Leg& leg = *app.leg;
-    for (const D3DXVECTOR3& p : leg.workspace) {
-        LegPose pose;
-        pose.SetTarget(D3DXVECTOR3(p.x, p.y, leg.target.z));
-        IKSolver IK = leg.description.Solver();
-        IK.Solve(pose);
-        ASSERT_FALSE(IK.outOfRange);
-        margins.push_back(static_cast<uint8_t>(JointMargin(leg.description, pose)));
-    }
-    MemoryCanvas expected(app.buffers->bufferWidth, app.buffers->bufferHeight, kBlack);
-    DrawMarginCloud(expected.dc, leg.workspace, margins, leg.scale.x, leg.origin.x, leg.scale.y, leg.origin.y);
-    EXPECT_EQ(PixelHash(expected.dc, app.buffers->bufferWidth, app.buffers->bufferHeight),
-              PixelHash(app.buffers->workspaceDC, app.buffers->bufferWidth, app.buffers->bufferHeight));
+    ExpectMarginCloudAt(leg, leg.target.z);
     // The legend sits at the bottom left of the frame.
     bool legend = false;
     for (int y = 780; y < 850 && !legend; ++y) {
