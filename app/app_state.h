@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/calibration_state.h"
+#include "app/robot_state.h"
 #include "controller/bus_link.h"
 #include "controller/controller_link.h"
 #include "controller/controller_settings.h"
@@ -58,6 +59,8 @@ struct AppState {
     bool marginMode = false;          // the cloud coloured by joint margin
 
     std::string legFile;              // the --leg file; empty for the default leg
+    // With --body: the robot, its chosen leg the one in the front view.
+    std::unique_ptr<RobotState> robot;
     Calibration calibration;          // C: the servos calibrated from the real leg
 
     // Recording (R) and playing back (P) the foot's moves.

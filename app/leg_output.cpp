@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "controller/commands.h"
+#include "robot/gait_export.h"
 
 bool OpenController(AppState& state, std::string& error) {
     if (!state.controller) return true;
@@ -25,8 +26,35 @@ bool OpenController(AppState& state, std::string& error) {
     return false;
 }
 
+namespace {
+
+// Every servo of the robot in one command: the SSC-32's group move, the
+// Maestro's targets, the bus servos' goals. A pose with a leg out of reach,
+// or below the least margin, is not sent.
+void SendRobotPose(AppState& state) {
+    const RobotState& robot = *state.robot;
+    if (!robot.fault.empty()) return;
+    std::vector<ServoValue> values;
+    const std::vector<RobotServo> servos = RobotServos(robot.body);
+    std::vector<size_t> taken(robot.legs.size(), 0);
+    for (const RobotServo& servo : servos) {
+        values.push_back({servo.address, robot.legs[servo.leg].values[taken[servo.leg]++]});
+    }
+    std::string command = ValuesCommand(*state.controller, values);
+    if (command == state.lastCommand) return;
+    state.lastCommand = command;
+    SubmitCommand(state, std::move(command));
+}
+
+}  // namespace
+
 void SendDrawnPose(AppState& state) {
-    if ((!state.link && !state.bus) || !state.haveValidTarget || !state.leg) return;
+    if (!state.link && !state.bus) return;
+    if (state.robot) {
+        SendRobotPose(state);
+        return;
+    }
+    if (!state.haveValidTarget || !state.leg) return;
     // With the torque off the hand moves the leg, not the program.
     if (state.teaching) return;
     std::string command = CommandFor(*state.controller, state.leg->description, state.leg->solved);

@@ -1,6 +1,7 @@
 // The window's command line: its options, read and refused with one line.
 #include "app/options.h"
 
+#include "robot/walk_options.h"
 #include "text/number_text.h"
 #include "text/quote.h"
 
@@ -44,6 +45,9 @@ std::vector<std::string> SplitCommandLine(const char* line) {
 const char kUsage[] =
     "usage: tavrin [--leg FILE] [--angles] [--margin] [--scale N]\n"
     "              [--port PATH | --no-controller] [--record FILE] [--play FILE]\n"
+    "       tavrin --body FILE [--gait G] [--stride S] [--lift H] [--period MS]\n"
+    "              [--step MS] [--heading DEG] [--turn DEG] [--min-margin M]\n"
+    "              [--angles] [--margin] [--scale N] [--port PATH | --no-controller]\n"
     "       tavrin --help\n"
     "\n"
     "Tavrin FrontView: drag the foot of a three-joint leg and see the joint angles\n"
@@ -64,6 +68,13 @@ const char kUsage[] =
     "--record FILE   where R saves a recording (default: tavrin-path-YYYYMMDD-HHMMSS.csv\n"
     "            in the current folder).\n"
     "--play FILE     the foot path (CSV: t_ms,x,y,z) that P plays.\n"
+    "--body FILE     a robot of legs (see bodies/hexapod.toml): the chosen leg from\n"
+    "            the front and the whole robot from above, on the right.\n"
+    "--gait ...      how G walks the robot, as tavrin-ik --body FILE gait takes it;\n"
+    "            by default the first of tripod, trot and wave that fits, a quarter\n"
+    "            of the shortest leg's reach a stride, an eighth lifted, 1000 ms a\n"
+    "            period, a frame every 20 ms. --min-margin (or the body file's\n"
+    "            min_margin) is the least margin a pose or frame is sent with.\n"
     "\n"
     "Keys: drag with the left button to move the foot; arrows move it by one unit;\n"
     "keypad + and - change the depth; A shows or hides the joint angles; M colours\n"
@@ -81,8 +92,18 @@ const char kUsage[] =
     "hides the leg from above, in the top left corner (shown by itself while\n"
     "the yaw is calibrated).\n"
     "\n"
+    "With --body: 1 to 8 or Tab choose the leg in the front view; the arrows and a\n"
+    "drag move its foot, the other feet stay planted. Shift+arrows shift the body\n"
+    "(up: forward, left: to the left), Shift+keypad + and - raise and lower it;\n"
+    "Ctrl+arrows tilt it (up: nose down, right: right side down), Ctrl+keypad +\n"
+    "and - turn it left and right. G starts and stops walking; while it walks,\n"
+    "left and right steer its heading by 15 degrees. Home stands it at rest. Every\n"
+    "pose goes to the robot's controller as one update of all its servos, unless\n"
+    "a leg is out of reach or the margin is below the least allowed: the title\n"
+    "says which.\n"
+    "\n"
     "Exit status: 0 when the window was closed, 1 when no display could be opened,\n"
-    "2 for a bad command line, leg file, path file or controller port (one line on\n"
+    "2 for a bad command line, leg, body or path file or controller port (one line on\n"
     "standard error, no window).\n";
 
 namespace {
@@ -112,11 +133,19 @@ bool ParseOptions(const char* commandLine, AppOptions& options, std::string& err
             options.margin = true;
         } else if (args[i] == "--no-controller") {
             options.noController = true;
-        } else if (args[i] == "--port" || args[i] == "--record" || args[i] == "--play") {
+        } else if (IsWalkOption(args[i])) {
+            if (i + 1 == args.size()) return Refuse(error, args[i] + " needs a value");
+            for (const auto& given : options.walk) {
+                if (given.first == args[i]) return Refuse(error, args[i] + " given twice");
+            }
+            options.walk.emplace_back(args[i], args[i + 1]);
+            ++i;
+        } else if (args[i] == "--port" || args[i] == "--record" || args[i] == "--play" || args[i] == "--body") {
             static const struct { const char* name; const char* value; std::string AppOptions::*field; } kValued[] = {
                 {"--port", "PATH", &AppOptions::port},
                 {"--record", "FILE", &AppOptions::recordFile},
                 {"--play", "FILE", &AppOptions::playFile},
+                {"--body", "FILE", &AppOptions::bodyFile},
             };
             for (const auto& option : kValued) {
                 if (args[i] != option.name) continue;
@@ -133,6 +162,14 @@ bool ParseOptions(const char* commandLine, AppOptions& options, std::string& err
         } else {
             return Refuse(error, "unknown argument " + Quote(args[i]));
         }
+    }
+    if (!options.bodyFile.empty() && haveLeg) return Refuse(error, "--leg and --body: one leg or one robot");
+    if (!options.bodyFile.empty() && (!options.recordFile.empty() || !options.playFile.empty())) {
+        return Refuse(error, std::string(options.playFile.empty() ? "--record" : "--play") +
+                                 " is a leg's foot path: it takes --leg, not --body");
+    }
+    if (!options.walk.empty() && options.bodyFile.empty()) {
+        return Refuse(error, options.walk.front().first + " walks a robot: it needs --body FILE");
     }
     if (!options.port.empty() && options.noController) {
         return Refuse(error, "--port and --no-controller contradict each other");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct AppOptions {
@@ -16,6 +17,10 @@ struct AppOptions {
     bool margin = false;       // --margin: start with the cloud coloured by joint margin
     std::string recordFile;    // --record FILE: where R saves a recording
     std::string playFile;      // --play FILE: the path P plays
+    std::string bodyFile;      // --body FILE: a robot of legs instead of one leg
+    // --gait, --stride and the other walking options, read once the body
+    // file says what they are for.
+    std::vector<std::pair<std::string, std::string>> walk;
 };
 
 // What --help prints.

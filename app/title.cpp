@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/leg_output.h"
+#include "app/robot_motion.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ std::string TorqueNote(const AppState& state) {
 
 std::string WindowTitle(const AppState& state) {
     std::string title = "Tavrin FrontView";
+    if (state.robot) title += kTitleDash + RobotTitle(*state.robot);
     const std::string controllerNote = ControllerTitle(state);
     const std::string teachNote = TorqueNote(state);
     for (const std::string& note :

@@ -9,8 +9,10 @@
 #include "app/leg_output.h"
 #include "app/motion.h"
 #include "app/options.h"
+#include "app/robot_motion.h"
 #include "app/window.h"
 #include "legfile/leg_file.h"
+#include "robot/body_file.h"
 
 void RegisterMainClass() {
     WNDCLASSA wc;
@@ -29,7 +31,8 @@ void RegisterMainClass() {
 }
 
 HWND CreateMainWindow() {
-    return CreateWindowExA(0, "Tavrin", "Tavrin FrontView", WS_OVERLAPPEDWINDOW, 50, 50, 700, 850, nullptr,
+    const int width = app.robot ? kRobotBufferWidth : 700;
+    return CreateWindowExA(0, "Tavrin", "Tavrin FrontView", WS_OVERLAPPEDWINDOW, 50, 50, width, 850, nullptr,
                            nullptr, app.hInstance, nullptr);
 }
 
@@ -97,6 +100,28 @@ void ShowUsage() {
     }
 }
 
+namespace {
+
+// The robot of --body, standing at rest with its first leg chosen, and how
+// G walks it; false with one line.
+bool UseBody(const AppOptions& options, LegSetup& setup, std::string& error) {
+    auto robot = std::make_unique<RobotState>();
+    if (!ReadBodyFile(options.bodyFile, robot->body, error)) return false;
+    robot->bodyFile = options.bodyFile;
+    robot->walk = DefaultWalk(robot->body);
+    for (const auto& option : options.walk) {
+        if (!ReadWalkOption(option.first, option.second, robot->walk, error)) return false;
+    }
+    if (!CheckWalk(robot->walk, error) || !PlanGait(robot->body, robot->walk.gait, robot->plan, error)) return false;
+    StandNeutral(*robot);
+    setup.leg = robot->body.legs[0].leg;
+    setup.controller = robot->body.controller;
+    app.robot = std::move(robot);
+    return true;
+}
+
+}  // namespace
+
 StartupAction ApplyCommandLine(const char* commandLine) {
     AppOptions options;
     std::string error;
@@ -114,6 +139,10 @@ StartupAction ApplyCommandLine(const char* commandLine) {
         ReportStartupError(error);
         return StartupAction::Refuse;
     }
+    if (!options.bodyFile.empty() && !UseBody(options, setup, error)) {
+        ReportStartupError(error);
+        return StartupAction::Refuse;
+    }
     description = setup.leg;
     if (!options.playFile.empty() && !LoadPlayFile(app, options.playFile, error)) {
         ReportStartupError(error);
@@ -124,7 +153,8 @@ StartupAction ApplyCommandLine(const char* commandLine) {
         if (!options.port.empty()) app.controller->port = options.port;
     }
     if (!options.port.empty() && !app.controller) {
-        ReportStartupError("--port needs a leg file with a [controller] section");
+        ReportStartupError(app.robot ? "--port needs a body file with a [controller] section"
+                                     : "--port needs a leg file with a [controller] section");
         return StartupAction::Refuse;
     }
     // Only a build whose start-up code does not scale windows leaves --scale
@@ -134,6 +164,7 @@ StartupAction ApplyCommandLine(const char* commandLine) {
                      options.scale);
     }
     UseLeg(description);
+    if (app.robot) app.target = app.lastValidTarget = ChosenTarget(*app.robot);
     app.showAngles = options.showAngles;
     app.marginMode = options.margin;
     app.recordFile = options.recordFile;

@@ -9,11 +9,13 @@
 #include "app/leg_output.h"
 #include "app/motion.h"
 #include "app/real_leg.h"
+#include "app/robot_motion.h"
 #include "app/title.h"
 #include "kinematics/truncate.h"
 #include "parallel/worker_pool.h"
 #include "render/margin_drawing.h"
 #include "render/pixel_axis.h"
+#include "render/robot_top_view.h"
 #include "render/top_view.h"
 
 namespace {
@@ -31,6 +33,17 @@ const int kCalibrateKey = 'C';
 const int kRealLegKey = 'L';
 const int kTopViewKey = 'V';
 const int kTorqueKey = 'T';
+const int kGaitKey = 'G';
+// The robot's moves a key: a unit of shift, a degree of tilt or turn, and
+// fifteen degrees of a walk's heading.
+const double kBodyStep = 1.0;
+const double kTiltStep = 1.0;
+const double kSteerStep = 15.0;
+// The robot from above, right of the leg's 700 pixels, and its legs' keys
+// under it.
+const RECT kRobotViewBox = {710, 10, 1030, 330};
+const int kLegKeysTop = 340;
+const int kLegKeysRow = 18;
 // A playing path moves the target at most once a frame of a 60 Hz screen.
 const int64_t kPlaybackFrameMs = 16;
 
@@ -52,7 +65,7 @@ void OnCreate(HWND window, WPARAM wParam, LPARAM lParam) {
     leg->SetOrigin(app.origin);
     leg->SetScale(app.scale);
     HDC screen = GetDC(nullptr);
-    app.buffers = new FrameBuffers(screen);
+    app.buffers = new FrameBuffers(screen, app.robot ? kRobotBufferWidth : 700);
     ReleaseDC(nullptr, screen);
     leg->SetFrontDC(app.buffers->frontDC);
     leg->SetWorkspaceDC(app.buffers->workspaceDC);
@@ -94,7 +107,8 @@ void DrawReadout(HWND window) {
     RECT rcWind;
     GetWindowRect(window, &rcWind);
     POINT ptDiff;
-    ptDiff.x = rcWind.right - rcWind.left;
+    // A robot's window keeps the numbers in the leg's part of it.
+    ptDiff.x = app.robot ? 700 : rcWind.right - rcWind.left;
     ptDiff.y = rcWind.bottom - rcWind.top;
     const float components[3] = {app.target.x, app.target.y, app.target.z};
     for (int i = 0; i < 3; ++i) DrawReadoutNumber(ptDiff.x, kReadoutRows[i], TruncateToInt(components[i]));
@@ -161,6 +175,31 @@ void DrawLegFromAbove(Leg* leg) {
                 leg->description, poses);
 }
 
+// The robot from above beside the leg, and under it the key of each leg,
+// the chosen one marked.
+void DrawRobotBeside(const RobotState& robot) {
+    std::vector<Vec3> feet;
+    for (const LegSolve& leg : robot.legs) feet.push_back(leg.body);
+    RobotTopViewScene scene = RobotScene(robot.body, robot.pose, feet, robot.down);
+    scene.selected = static_cast<int>(robot.chosen);
+    scene.leastMargin = robot.walk.minMargin ? *robot.walk.minMargin : 0.0;
+    // A steady frame: every leg's whole reach around its mount at rest.
+    for (const BodyLeg& leg : robot.body.legs) {
+        const double r = leg.leg.Reach();
+        for (const Vec3& corner : {Vec3{r, r, 0}, Vec3{-r, -r, 0}}) {
+            scene.extent.push_back({leg.mount[0] + corner[0], leg.mount[1] + corner[1], 0});
+        }
+    }
+    HDC front = app.buffers->frontDC;
+    DrawRobotTopView(front, kRobotViewBox, scene);
+    for (size_t i = 0; i < robot.body.legs.size() && i < 8; ++i) {
+        const std::string text = std::string(i == robot.chosen ? "> " : "  ") + FormatInt(static_cast<int>(i) + 1) +
+                                 " " + robot.body.legs[i].name;
+        TextOutA(front, kRobotViewBox.left, kLegKeysTop + kLegKeysRow * static_cast<int>(i), text.c_str(),
+                 static_cast<int>(text.size()));
+    }
+}
+
 // After each frame's solve, the one place that hands the drawn pose on to
 // everything that follows it: the controller and the title. While
 // calibrating only the selected servo is commanded, by the calibration.
@@ -195,6 +234,7 @@ void OnRedraw(HWND window) {
     if (app.haveValidTarget) DrawLegFromAbove(leg);
     DrawReadout(window);
     if (app.marginMode) DrawMarginLegend(app.buffers->frontDC, app.buffers->bufferHeight);
+    if (app.robot) DrawRobotBeside(*app.robot);
     HandOnDrawnPose(window);
 }
 
@@ -213,11 +253,9 @@ void RebuildDepthSlice() {
     PlotCloud();
 }
 
-// Every move of the target comes here, whoever makes it (the keys, a drag,
-// a playing path, the real leg moved by hand): the target is set and
-// recorded when a recording runs, a new depth sweeps its slice, and the
-// frame is redrawn. False when the target stays where it is.
-bool MoveTarget(HWND window, const TargetMove& move) {
+// The target shown: set and recorded when a recording runs, a new depth
+// sweeps its slice, and the frame is redrawn. False when it stays.
+bool ShowTarget(HWND window, const TargetMove& move) {
     const D3DXVECTOR3& to = move.to;
     const bool newDepth = to.z != app.target.z;
     if (to.x == app.target.x && to.y == app.target.y && !newDepth) return false;
@@ -226,6 +264,36 @@ bool MoveTarget(HWND window, const TargetMove& move) {
     if (newDepth) RebuildDepthSlice();
     PostMessageA(window, WM_REDRAW, 0, 0);
     return true;
+}
+
+// Every move of the target comes here, whoever makes it (the keys, a drag,
+// a playing path, the real leg moved by hand). A robot's chosen foot is
+// planted where it goes, unless the robot walks: the walk moves the feet.
+bool MoveTarget(HWND window, const TargetMove& move) {
+    if (!app.robot) return ShowTarget(window, move);
+    RobotState& robot = *app.robot;
+    if (robot.walking) return false;
+    PlaceChosenFoot(robot, move.to);
+    return ShowTarget(window, {ChosenTarget(robot), move.atMs});
+}
+
+// The robot moved as a whole: the chosen leg's target follows, and the
+// view from above is drawn again even where that target stays.
+void RobotMoved(HWND window) {
+    if (!ShowTarget(window, {ChosenTarget(*app.robot), app.Now()})) PostMessageA(window, WM_REDRAW, 0, 0);
+}
+
+// The leg of that index into the front view, at its own scale, its cloud
+// swept for it.
+void ChooseLeg(size_t index) {
+    RobotState& robot = *app.robot;
+    if (index >= robot.body.legs.size() || index == robot.chosen) return;
+    robot.chosen = index;
+    UseLeg(robot.body.legs[index].leg);
+    app.target = app.lastValidTarget = ChosenTarget(robot);
+    app.leg->description = app.legDescription;
+    app.leg->SetScale(app.scale);
+    RebuildDepthSlice();
 }
 
 // M: the same slice plotted again, the other way.
@@ -246,10 +314,75 @@ bool WasTapped(int key) {
 // does not act in it.
 void ForgetTaps() {
     for (int key : {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_SUBTRACT, VK_ADD, kAngleKey, kMarginKey, kRecordKey,
-                    kPlayKey, kDiscardKey, kRealLegKey, kTorqueKey, kTopViewKey}) {
+                    kPlayKey, kDiscardKey, kRealLegKey, kTorqueKey, kTopViewKey, kGaitKey, VK_HOME, VK_TAB}) {
         WasTapped(key);
     }
     for (int key : CalibrationKeys()) WasTapped(key);
+}
+
+bool Held(int key) {
+    return GetAsyncKeyState(key) < 0;
+}
+
+// The arrows and the keypad's + and - as steps along three axes: arrows up
+// and left, + give +1.
+Vec3 ArrowSteps() {
+    Vec3 steps{0, 0, 0};
+    if (WasTapped(VK_UP)) steps[0] += 1;
+    if (WasTapped(VK_DOWN)) steps[0] -= 1;
+    if (WasTapped(VK_LEFT)) steps[1] += 1;
+    if (WasTapped(VK_RIGHT)) steps[1] -= 1;
+    if (WasTapped(VK_ADD)) steps[2] += 1;
+    if (WasTapped(VK_SUBTRACT)) steps[2] -= 1;
+    return steps;
+}
+
+// The keys of a robot: which leg, the body's moves, the walk. True when
+// they took the key; plain arrows, a drag and the leg's own keys are left
+// to the leg.
+bool RobotKeys(HWND window) {
+    RobotState& robot = *app.robot;
+    bool taken = false;
+    for (int k = 0; k < 8; ++k) {
+        if (WasTapped('1' + k)) {
+            ChooseLeg(static_cast<size_t>(k));
+            taken = true;
+        }
+    }
+    if (WasTapped(VK_TAB)) {
+        const size_t n = robot.body.legs.size();
+        ChooseLeg(Held(VK_SHIFT) ? (robot.chosen + n - 1) % n : (robot.chosen + 1) % n);
+        taken = true;
+    }
+    for (int key : {kRecordKey, kPlayKey, kCalibrateKey, kTorqueKey, kRealLegKey, kDiscardKey}) {
+        if (WasTapped(key)) {
+            app.keyNote = "R, P, C, T and L act on a leg file's leg (--leg); a robot's are still to come";
+            taken = true;
+        }
+    }
+    if (WasTapped(VK_HOME)) {
+        StandNeutral(robot);
+        taken = true;
+    } else if (WasTapped(kGaitKey)) {
+        if (robot.walking) StopWalking(robot);
+        else StartWalking(robot, app.Now());
+        taken = true;
+    } else if (robot.walking) {
+        // Left and right steer; up and down leave the walk as it is.
+        const Vec3 steps = ArrowSteps();
+        if (steps[1] != 0) SteerWalk(robot, steps[1] * kSteerStep);
+        taken = true;
+    } else if (Held(VK_SHIFT) || Held(VK_CONTROL)) {
+        const bool shift = Held(VK_SHIFT);
+        const Vec3 steps = ArrowSteps();
+        // Shift: forward, left and up; Ctrl: the front down (pitch), the
+        // right side down (roll), and a turn to the left (yaw).
+        if (shift) ShiftBody(robot, {steps[0] * kBodyStep, steps[1] * kBodyStep, steps[2] * kBodyStep});
+        else TiltBody(robot, {-steps[1] * kTiltStep, steps[0] * kTiltStep, steps[2] * kTiltStep});
+        taken = true;
+    }
+    if (taken) RobotMoved(window);
+    return taken;
 }
 
 void OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam) {
@@ -273,6 +406,7 @@ void OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam) {
         PostMessageA(window, WM_REDRAW, wParam, lParam);
         return;
     }
+    if (app.robot && RobotKeys(window)) return;
     if (WasTapped(kCalibrateKey)) {
         if (CanCalibrate(app)) {
             StartCalibration(app);
@@ -321,6 +455,7 @@ void OnMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
 
 void OnLoopTurn(HWND window) {
     if (PollController(app)) ShowTitle(window, app);
+    if (app.robot && AdvanceWalk(*app.robot, app.Now())) RobotMoved(window);
     const RealLegStep real = FollowRealLeg(app);
     bool moved = real.move && MoveTarget(window, *real.move);
     const PlaybackStep step = AdvancePlayback(app);
@@ -335,6 +470,7 @@ int64_t NextLoopDeadlineMs(const AppState& state) {
     };
     take(ControllerDeadlineMs(state));
     take(state.player.NextChangeMs(state.Now(), kPlaybackFrameMs));
+    if (state.robot) take(NextWalkFrameMs(*state.robot));
     return due;
 }
 

@@ -6,7 +6,7 @@
 
 #include "parallel/worker_pool.h"
 
-FrameBuffers::FrameBuffers(HDC reference) {
+FrameBuffers::FrameBuffers(HDC reference, int width) : bufferWidth(width) {
     CreateBuffer(reference, frontBitmap_, frontDC);
     CreateBuffer(reference, workspaceBitmap_, workspaceDC);
 }

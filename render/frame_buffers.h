@@ -5,13 +5,17 @@
 
 #include "platform/win32.h"
 
+constexpr int kRobotBufferWidth = 1040;
+
 class FrameBuffers {
 public:
     // Both buffers take the pixel format of the reference DC. The window
     // makes them while it is being created, before its handle is stored, and
     // hands the screen's DC (GetDC(nullptr)). A buffer that cannot be made is
     // reported and left null, which every later GDI call simply refuses.
-    explicit FrameBuffers(HDC reference);
+    // A robot's window is wider: its view from above stands beside the
+    // leg's, kRobotBufferWidth - 700 pixels of its own.
+    explicit FrameBuffers(HDC reference, int width = 700);
     ~FrameBuffers();
     FrameBuffers(const FrameBuffers&) = delete;
     FrameBuffers& operator=(const FrameBuffers&) = delete;

@@ -32,7 +32,10 @@ struct ViewMap {
 
 ViewMap Fit(const RECT& box, const RobotTopViewScene& s) {
     double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
-    for (const std::vector<Vec3>* points : {&s.mounts, &s.feet}) {
+    const std::vector<const std::vector<Vec3>*> fitted =
+        s.extent.empty() ? std::vector<const std::vector<Vec3>*>{&s.mounts, &s.feet}
+                         : std::vector<const std::vector<Vec3>*>{&s.extent};
+    for (const std::vector<Vec3>* points : fitted) {
         for (const Vec3& p : *points) {
             for (int k = 0; k < 2; ++k) {
                 lo[k] = std::min(lo[k], p[k]);
@@ -129,7 +132,8 @@ void DrawRobotTopView(HDC dc, const RECT& box, const RobotTopViewScene& s) {
     char text[64];
     if (s.margin) std::snprintf(text, sizeof text, "margin %.1f", *s.margin);
     else std::snprintf(text, sizeof text, "margin none");
-    SetTextColor(dc, marginColour);
+    const COLORREF previousText = SetTextColor(dc, marginColour);
     TextOutA(dc, static_cast<int>(box.left) + 4, static_cast<int>(box.bottom) - 16, text,
              static_cast<int>(std::strlen(text)));
+    SetTextColor(dc, previousText);
 }

@@ -19,6 +19,9 @@ struct RobotTopViewScene {
     std::optional<double> margin;
     double leastMargin = 0;    // below it, or with no margin, the margin is red
     int selected = -1;         // the chosen leg, drawn brighter
+    // When given, the view fits these points rather than the mounts and
+    // feet, so that its scale stays put while the robot moves.
+    std::vector<Vec3> extent;
 };
 
 // What the scene of a body gives with these feet (body frame) under a pose.

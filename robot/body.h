@@ -36,6 +36,9 @@ struct Body {
     std::optional<ControllerSettings> controller;
     std::array<double, 2> com{0, 0};
     std::optional<double> mass;  // kg, body_mass; none: as much as its legs
+    // min_margin: the least stability margin a pose or a gait's frame may
+    // have; --min-margin overrides it.
+    std::optional<double> minMargin;
     std::map<std::string, GaitSpec> gaits;
 
     // The leg of that name, or null.

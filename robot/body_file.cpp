@@ -53,6 +53,15 @@ public:
             }
             body_.mass = kg;
         }
+        if (const toml::node* least = root_.get("min_margin")) {
+            const double m = least->is_integer()         ? static_cast<double>(least->as_integer()->get())
+                             : least->is_floating_point() ? least->as_floating_point()->get()
+                                                          : NAN;
+            if (!(std::fabs(m) <= 1e6)) {
+                return TableRefusal{LineOf(*least), "min_margin must be a distance in model units"};
+            }
+            body_.minMargin = m;
+        }
         if (!ReadLegs()) return refusal_;
         if (!CheckAddresses()) return refusal_;
         if (const toml::node* gaits = root_.get("gait")) ReadGaits(*gaits);
@@ -120,7 +129,7 @@ private:
             return Refuse(LineOf(*controller), "one [controller] drives the robot: give it at the top, not in [" +
                                                    prefix + "]");
         }
-        for (const char* key : {"com", "body_mass", "gait", "leg"}) {
+        for (const char* key : {"com", "body_mass", "min_margin", "gait", "leg"}) {
             if (const toml::node* n = table->get(key)) {
                 return Refuse(LineOf(*n), std::string(key) + " is the robot's: give it at the top, not in [" + prefix + "]");
             }
@@ -129,7 +138,7 @@ private:
         leg.name = name;
         LegSetup setup;
         LegTableRules rules;
-        rules.otherKeys = {"leg", "gait", "com", "body_mass", "mount", "heading", "mirror", "stance"};
+        rules.otherKeys = {"leg", "gait", "com", "body_mass", "min_margin", "mount", "heading", "mirror", "stance"};
         rules.controllerNeedsServos = false;
         LegTableReader reader(setup, source_, rules);
         // The shared keys, then the leg's own over them.

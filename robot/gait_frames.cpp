@@ -9,6 +9,19 @@ std::string TargetText(const std::array<float, 3>& v) {
     return "[" + FloatText(v[0]) + "," + FloatText(v[1]) + "," + FloatText(v[2]) + "]";
 }
 
+std::string PoseFault(const Body& body, const std::vector<LegSolve>& legs, const std::optional<double>& margin,
+                      const std::optional<double>& minMargin) {
+    for (size_t i = 0; i < legs.size(); ++i) {
+        if (!legs[i].reached) {
+            return "leg " + body.legs[i].name + " cannot reach its foot at " + TargetText(legs[i].target) + " in its frame";
+        }
+    }
+    if (minMargin && (!margin || *margin < *minMargin)) {
+        return "the margin " + MarginText(margin) + " is below the least allowed, " + DoubleText(*minMargin + 0.0);
+    }
+    return {};
+}
+
 GaitFrame GaitFrames::At(double tMs) const {
     GaitFrame frame;
     frame.t = tMs;
@@ -18,15 +31,8 @@ GaitFrame GaitFrames::At(double tMs) const {
         frame.feet.push_back(foot);
         frame.legs.push_back(SolveLegAt(body_.legs[i], foot.body));
         if (foot.down) standing.push_back(foot.body);
-        if (!frame.legs.back().reached && frame.fault.empty()) {
-            frame.fault = "leg " + body_.legs[i].name + " cannot reach its foot at " +
-                          TargetText(frame.legs.back().target) + " in its frame";
-        }
     }
     frame.margin = PoseMargin(body_, BodyPose{}, standing);
-    if (frame.fault.empty() && minMargin_ && (!frame.margin || *frame.margin < *minMargin_)) {
-        frame.fault = "the margin " + MarginText(frame.margin) + " is below the least allowed, " +
-                      DoubleText(*minMargin_ + 0.0);
-    }
+    frame.fault = PoseFault(body_, frame.legs, frame.margin, minMargin_);
     return frame;
 }

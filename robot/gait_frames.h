@@ -19,6 +19,12 @@ struct GaitFrame {
     std::string fault;
 };
 
+// What keeps a pose from the servos: the first leg out of reach, or a
+// margin below the least allowed (none: fewer than three feet down); empty
+// when nothing does.
+std::string PoseFault(const Body& body, const std::vector<LegSolve>& legs, const std::optional<double>& margin,
+                      const std::optional<double>& minMargin);
+
 class GaitFrames {
 public:
     GaitFrames(const Body& body, const GaitPlan& plan, const Stride& stride, std::optional<double> minMargin)

@@ -14,7 +14,7 @@ done
 [ -x build/tavrin ] || { echo "screenshot.sh: build/tavrin is missing; run make build first" >&2; exit 1; }
 
 display=:97
-Xvfb "$display" -screen 0 1024x1000x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1280x1000x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $app $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display

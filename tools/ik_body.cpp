@@ -12,6 +12,7 @@
 
 #include "controller/commands.h"
 #include "robot/body_file.h"
+#include "robot/walk_options.h"
 #include "robot/gait_export.h"
 #include "robot/robot_pose.h"
 #include "text/number_text.h"
@@ -96,18 +97,15 @@ int Pose(const Body& body, int argc, char** argv) {
 }
 
 struct GaitOptions {
-    std::string gait;
-    Stride stride;
-    int stepMs = 0;
-    int periodMs = 0;
+    WalkOptions walk;
     int cycles = 1;
-    std::optional<double> minMargin;
     GaitFormat format = GaitFormat::Csv;
     bool yesLarge = false;
 };
 
-bool ReadGaitOptions(int argc, char** argv, GaitOptions& o, std::string& error) {
-    bool have[5] = {};
+// Options not given keep the defaults the window's G walks with.
+bool ReadGaitOptions(const Body& body, int argc, char** argv, GaitOptions& o, std::string& error) {
+    o.walk = DefaultWalk(body);
     for (int i = 0; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == kYesLargeOption) {
@@ -118,67 +116,30 @@ bool ReadGaitOptions(int argc, char** argv, GaitOptions& o, std::string& error) 
             error = Quote(option) + " needs a value";
             return false;
         }
-        const char* value = argv[++i];
-        std::vector<double> v;
-        const bool number = ReadList(value, 1, v);
-        auto need = [&](bool ok, const std::string& what) {
-            if (!ok) error = option + " must be " + what + ", not " + Quote(value);
-            return ok;
-        };
-        if (option == "--gait") {
-            o.gait = value;
-            have[0] = true;
-        } else if (option == "--stride") {
-            if (!need(number && v[0] >= 0, "a length of zero or more")) return false;
-            o.stride.length = v[0];
-            have[1] = true;
-        } else if (option == "--lift") {
-            if (!need(number && v[0] >= 0, "a height of zero or more")) return false;
-            o.stride.lift = v[0];
-            have[2] = true;
-        } else if (option == "--period") {
-            if (!need(ReadWholeNumber(value, 1, 3600000, o.periodMs), "whole milliseconds from 1 to 3600000")) {
-                return false;
-            }
-            o.stride.periodMs = o.periodMs;
-            have[3] = true;
-        } else if (option == "--step") {
-            if (!need(ReadWholeNumber(value, 1, 3600000, o.stepMs), "whole milliseconds from 1 to 3600000")) {
-                return false;
-            }
-            have[4] = true;
-        } else if (option == "--heading") {
-            if (!need(number && std::fabs(v[0]) <= 360, "degrees from -360 to 360")) return false;
-            o.stride.heading = v[0];
-        } else if (option == "--turn") {
-            if (!need(number && std::fabs(v[0]) <= 90, "degrees a stride from -90 to 90")) return false;
-            o.stride.turn = v[0];
+        const std::string value = argv[++i];
+        if (IsWalkOption(option)) {
+            if (!ReadWalkOption(option, value, o.walk, error)) return false;
         } else if (option == "--cycles") {
-            if (!need(ReadWholeNumber(value, 1, 100000, o.cycles), "a whole number from 1 to 100000")) return false;
-        } else if (option == "--min-margin") {
-            if (!need(number, "a distance in model units")) return false;
-            o.minMargin = v[0];
+            if (!ReadWholeNumber(value, 1, 100000, o.cycles)) {
+                error = "--cycles must be a whole number from 1 to 100000, not " + Quote(value);
+                return false;
+            }
         } else if (option == "--format") {
-            const std::string f = value;
-            if (f == "json") o.format = GaitFormat::Json;
-            else if (f == "csv") o.format = GaitFormat::Csv;
-            else if (f == "ssc32") o.format = GaitFormat::Ssc32;
-            else if (f == "header") o.format = GaitFormat::Header;
-            else if (f == "maestro") o.format = GaitFormat::Maestro;
-            else return need(false, "json, csv, ssc32, header or maestro");
+            if (value == "json") o.format = GaitFormat::Json;
+            else if (value == "csv") o.format = GaitFormat::Csv;
+            else if (value == "ssc32") o.format = GaitFormat::Ssc32;
+            else if (value == "header") o.format = GaitFormat::Header;
+            else if (value == "maestro") o.format = GaitFormat::Maestro;
+            else {
+                error = "--format must be json, csv, ssc32, header or maestro, not " + Quote(value);
+                return false;
+            }
         } else {
             error = "unknown option: " + Quote(option);
             return false;
         }
     }
-    const char* names[5] = {"--gait", "--stride", "--lift", "--period", "--step"};
-    for (int k = 0; k < 5; ++k) {
-        if (!have[k]) {
-            error = std::string("gait needs ") + names[k] + " (--gait G --stride S --lift H --period MS --step MS)";
-            return false;
-        }
-    }
-    return true;
+    return CheckWalk(o.walk, error);
 }
 
 // Said before the script is written: whether a Maestro's script memory
@@ -200,9 +161,9 @@ void SayScriptSize(uint64_t bytes) {
 int Gait(const Body& body, const char* bodyFile, int argc, char** argv) {
     GaitOptions o;
     std::string error;
-    if (!ReadGaitOptions(argc, argv, o, error)) return Refuse(error);
+    if (!ReadGaitOptions(body, argc, argv, o, error)) return Refuse(error);
     GaitPlan plan;
-    if (!PlanGait(body, o.gait, plan, error)) return Refuse(error);
+    if (!PlanGait(body, o.walk.gait, plan, error)) return Refuse(error);
     const bool needsServos =
         o.format == GaitFormat::Ssc32 || o.format == GaitFormat::Header || o.format == GaitFormat::Maestro;
     if (needsServos && RobotServos(body).empty()) {
@@ -218,20 +179,20 @@ int Gait(const Body& body, const char* bodyFile, int argc, char** argv) {
     }
     // What the boards' commands can hold: an SSC-32 move's time, a Maestro
     // script's 16-bit numbers.
-    if (o.format == GaitFormat::Ssc32 && o.stepMs > 65535) {
-        return Refuse("--format ssc32 moves take at most 65535 ms: a --step of " + std::to_string(o.stepMs) + " is longer");
+    if (o.format == GaitFormat::Ssc32 && o.walk.stepMs > 65535) {
+        return Refuse("--format ssc32 moves take at most 65535 ms: a --step of " + std::to_string(o.walk.stepMs) + " is longer");
     }
-    if (o.format == GaitFormat::Maestro && o.stepMs > kMaestroLargestNumber) {
-        return Refuse("a Maestro script's delay is at most 32767 ms: a --step of " + std::to_string(o.stepMs) + " is longer");
+    if (o.format == GaitFormat::Maestro && o.walk.stepMs > kMaestroLargestNumber) {
+        return Refuse("a Maestro script's delay is at most 32767 ms: a --step of " + std::to_string(o.walk.stepMs) + " is longer");
     }
     if (o.format == GaitFormat::Maestro && 4 * static_cast<int64_t>(LargestServoValue(body)) > kMaestroLargestNumber) {
         return Refuse("a Maestro script's target is at most 32767 quarter-microseconds: a pulse of " +
                       std::to_string(LargestServoValue(body)) + " us is longer");
     }
-    const GaitClock clock{o.periodMs, o.stepMs, o.cycles};
+    const GaitClock clock{o.walk.periodMs, o.walk.stepMs, o.cycles};
     const std::string large = LargeOutputRefusal(clock.Frames(), "frames", 40.0 * body.legs.size(), o.yesLarge);
     if (!large.empty()) return Refuse(large);
-    const GaitFrames frames(body, plan, o.stride, o.minMargin);
+    const GaitFrames frames(body, plan, o.walk.stride, o.walk.minMargin);
     // Every frame is checked before the first byte goes out: a gait with a
     // frame out of reach or below the margin writes nothing, but as JSON,
     // which reports every frame.
@@ -245,7 +206,7 @@ int Gait(const Body& body, const char* bodyFile, int argc, char** argv) {
     const std::string more =
         faults > 1 ? " (" + std::to_string(faults) + " frames fail; --format json shows each)" : std::string();
     if (faults > 0 && o.format != GaitFormat::Json) {
-        std::fprintf(stderr, "tavrin-ik: %s: %s%s; nothing written\n", o.gait.c_str(), firstFault.c_str(), more.c_str());
+        std::fprintf(stderr, "tavrin-ik: %s: %s%s; nothing written\n", o.walk.gait.c_str(), firstFault.c_str(), more.c_str());
         return kOutOfReach;
     }
     if (o.format == GaitFormat::Maestro) SayScriptSize(MaestroScriptBytes(body, clock));
@@ -253,7 +214,7 @@ int Gait(const Body& body, const char* bodyFile, int argc, char** argv) {
     WriteGait(frames, clock, GaitExport{o.format, bodyFile}, out);
     if (!out.Flush()) return kWriteError;
     if (faults > 0) {
-        std::fprintf(stderr, "tavrin-ik: %s: %s%s\n", o.gait.c_str(), firstFault.c_str(), more.c_str());
+        std::fprintf(stderr, "tavrin-ik: %s: %s%s\n", o.walk.gait.c_str(), firstFault.c_str(), more.c_str());
         return kOutOfReach;
     }
     return 0;

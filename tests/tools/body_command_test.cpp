@@ -171,6 +171,23 @@ TEST(BodyCommandTest, AFrameThatFailsWritesNothingButJsonShowsEveryOne) {
               trot.err);
 }
 
+// What is not given is the window's walk: the first gait of tripod, trot
+// and wave that fits, a quarter of the reach a stride, an eighth lifted,
+// a second a period, a frame every 20 ms.
+TEST(BodyCommandTest, GaitDefaultsAreSpelledOut) {
+    const struct {
+        std::string body, defaults, given;
+    } cases[] = {
+        {kHexapod, "gait --format json", "gait --gait tripod --stride 52 --lift 26 --period 1000 --step 20 --format json"},
+        {kQuadruped, "gait --period 800", "gait --gait trot --stride 75 --lift 37 --period 800 --step 20"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun defaults = RunTool(c.body + c.defaults), given = RunTool(c.body + c.given);
+        ASSERT_EQ(0, defaults.status) << c.defaults << ": " << defaults.err;
+        EXPECT_EQ(given.out, defaults.out) << c.defaults;
+    }
+}
+
 TEST(BodyCommandTest, BadArgumentsAndBodiesAreOneLineAndExitTwo) {
     const struct {
         std::string args;
@@ -179,8 +196,6 @@ TEST(BodyCommandTest, BadArgumentsAndBodiesAreOneLineAndExitTwo) {
         {kQuadruped + "gait --gait tripod --stride 60 --lift 30 --period 1000 --step 20",
          "tripod needs 3 legs a side (this robot has 2 left, 2 right): give its phases in the body file, "
          "[gait.tripod] phase = {LEG = 0.5, ...}"},
-        {kQuadruped + "gait --gait trot --stride 60 --lift 30 --period 1000", "gait needs --step (--gait G --stride S "
-                                                                               "--lift H --period MS --step MS)"},
         {kQuadruped + "gait --gait trot --stride 60 --lift 30 --period 0 --step 20",
          "--period must be whole milliseconds from 1 to 3600000, not '0'"},
         {kQuadruped + "gait --gait trot --stride 60 --lift 30 --period 800 --step 12.5",

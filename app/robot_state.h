@@ -1,0 +1,39 @@
+// The robot the window shows when it is opened with a body file: its legs,
+// the one chosen for the front view, the body's pose over its planted feet,
+// and its walk.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "robot/gait_frames.h"
+#include "robot/walk_options.h"
+
+struct RobotState {
+    Body body;
+    std::string bodyFile;
+    size_t chosen = 0;             // the leg in the front view
+
+    // Standing still: the body's pose, and where each foot is planted in
+    // the world (the body's frame at rest).
+    BodyPose pose;
+    std::vector<Vec3> world;
+
+    // Walking: the gait's frames from walkStartMs on, one every step.
+    WalkOptions walk;
+    GaitPlan plan;
+    bool walking = false;
+    int64_t walkStartMs = 0;
+    uint64_t walkFrame = 0;        // the frame shown
+
+    // What is shown and sent: every leg solved, which feet stand, the
+    // margin, and what is wrong with the pose (a leg out of reach, the
+    // margin too small), empty when nothing is.
+    std::vector<LegSolve> legs;
+    std::vector<bool> down;
+    std::optional<double> margin;
+    std::string fault;
+    std::string lastCommand;       // the whole robot's command last sent
+};
