@@ -7,8 +7,31 @@
 #include "controller/commands.h"
 #include "robot/gait_export.h"
 
+namespace {
+
+// A robot's bus servos, kJointCount places a leg (none where a joint has
+// no servo), each named by its leg and joint.
+bool OpenRobotBus(AppState& state, std::string& error) {
+    std::vector<std::optional<int>> ids;
+    std::vector<std::string> names;
+    for (const BodyLeg& leg : state.robot->body.legs) {
+        for (int j = 0; j < kJointCount; ++j) {
+            const std::optional<ServoSetting>& servo = leg.leg.servos[j];
+            ids.push_back(Driven(servo) ? servo->address : std::nullopt);
+            names.push_back(leg.name + " " + JointName(static_cast<Joint>(j), leg.leg.first));
+        }
+    }
+    state.bus = std::make_unique<BusLink>();
+    if (state.bus->Open(*state.controller, ids, names, error)) return true;
+    state.bus.reset();
+    return false;
+}
+
+}  // namespace
+
 bool OpenController(AppState& state, std::string& error) {
     if (!state.controller) return true;
+    if (state.robot && IsBusProtocol(state.controller->protocol)) return OpenRobotBus(state, error);
     if (IsBusProtocol(state.controller->protocol)) {
         std::array<std::optional<int>, kJointCount> ids{};
         for (int j = 0; j < kJointCount; ++j) {
@@ -26,21 +49,26 @@ bool OpenController(AppState& state, std::string& error) {
     return false;
 }
 
+std::string RobotCommand(const AppState& state) {
+    const RobotState& robot = *state.robot;
+    std::vector<ServoValue> values;
+    std::vector<size_t> taken(robot.legs.size(), 0);
+    for (const RobotServo& servo : RobotServos(robot.body)) {
+        const LegSolve& leg = robot.legs[servo.leg];
+        if (!leg.reached) return {};
+        values.push_back({servo.address, leg.values[taken[servo.leg]++]});
+    }
+    return ValuesCommand(*state.controller, values);
+}
+
 namespace {
 
 // Every servo of the robot in one command: the SSC-32's group move, the
 // Maestro's targets, the bus servos' goals. A pose with a leg out of reach,
 // or below the least margin, is not sent.
 void SendRobotPose(AppState& state) {
-    const RobotState& robot = *state.robot;
-    if (!robot.fault.empty()) return;
-    std::vector<ServoValue> values;
-    const std::vector<RobotServo> servos = RobotServos(robot.body);
-    std::vector<size_t> taken(robot.legs.size(), 0);
-    for (const RobotServo& servo : servos) {
-        values.push_back({servo.address, robot.legs[servo.leg].values[taken[servo.leg]++]});
-    }
-    std::string command = ValuesCommand(*state.controller, values);
+    if (!state.robot->fault.empty() || state.teaching) return;
+    std::string command = RobotCommand(state);
     if (command == state.lastCommand) return;
     state.lastCommand = command;
     SubmitCommand(state, std::move(command));

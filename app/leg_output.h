@@ -16,6 +16,11 @@ bool OpenController(AppState& state, std::string& error);
 // pose again, so nothing new goes out.
 void SendDrawnPose(AppState& state);
 
+// Every servo of the robot in one command for its pose: an SSC-32 group
+// move, a Maestro's targets, the bus servos' goals (a Sync Write, or each
+// LX-16A's move). Empty when a leg is out of reach.
+std::string RobotCommand(const AppState& state);
+
 // Hands a command to the bus link or the controller link, newest first,
 // and lets it go out when pacing allows.
 void SubmitCommand(AppState& state, std::string command);

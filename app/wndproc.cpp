@@ -183,11 +183,15 @@ void DrawRobotBeside(const RobotState& robot) {
     RobotTopViewScene scene = RobotScene(robot.body, robot.pose, feet, robot.down);
     scene.selected = static_cast<int>(robot.chosen);
     scene.leastMargin = robot.walk.minMargin ? *robot.walk.minMargin : 0.0;
-    // A steady frame: every leg's whole reach around its mount at rest.
+    if (app.showRealLeg) scene.realFeet = RealRobotFeet(app);
+    // A steady frame: the mounts and stance points at rest, with a
+    // quarter of each leg's reach around them for its steps.
     for (const BodyLeg& leg : robot.body.legs) {
-        const double r = leg.leg.Reach();
-        for (const Vec3& corner : {Vec3{r, r, 0}, Vec3{-r, -r, 0}}) {
-            scene.extent.push_back({leg.mount[0] + corner[0], leg.mount[1] + corner[1], 0});
+        const double r = leg.leg.Reach() / 4;
+        for (const Vec3& p : {leg.mount, StanceInBody(leg)}) {
+            for (const Vec3& corner : {Vec3{r, r, 0}, Vec3{-r, -r, 0}}) {
+                scene.extent.push_back({p[0] + corner[0], p[1] + corner[1], 0});
+            }
         }
     }
     HDC front = app.buffers->frontDC;
@@ -354,13 +358,16 @@ bool RobotKeys(HWND window) {
         ChooseLeg(Held(VK_SHIFT) ? (robot.chosen + n - 1) % n : (robot.chosen + 1) % n);
         taken = true;
     }
-    for (int key : {kRecordKey, kPlayKey, kCalibrateKey, kTorqueKey, kRealLegKey, kDiscardKey}) {
+    for (int key : {kRecordKey, kPlayKey, kCalibrateKey, kDiscardKey}) {
         if (WasTapped(key)) {
-            app.keyNote = "R, P, C, T and L act on a leg file's leg (--leg); a robot's are still to come";
+            app.keyNote = "R, P and C act on a leg file's leg (--leg); a robot's are still to come";
             taken = true;
         }
     }
-    if (WasTapped(VK_HOME)) {
+    if (app.teaching) {
+        // The hand holds the robot: only T (or L) changes that.
+        if (WasTapped(VK_HOME) || WasTapped(kGaitKey)) app.keyNote = "the torque is off: T holds the robot first";
+    } else if (WasTapped(VK_HOME)) {
         StandNeutral(robot);
         taken = true;
     } else if (WasTapped(kGaitKey)) {
@@ -457,7 +464,8 @@ void OnLoopTurn(HWND window) {
     if (PollController(app)) ShowTitle(window, app);
     if (app.robot && AdvanceWalk(*app.robot, app.Now())) RobotMoved(window);
     const RealLegStep real = FollowRealLeg(app);
-    bool moved = real.move && MoveTarget(window, *real.move);
+    if (real.robotMoved) RobotMoved(window);
+    bool moved = real.robotMoved || (real.move && MoveTarget(window, *real.move));
     const PlaybackStep step = AdvancePlayback(app);
     if (step.move && MoveTarget(window, *step.move)) moved = true;
     if (!moved && (real.redraw || step.ended)) PostMessageA(window, WM_REDRAW, 0, 0);

@@ -15,12 +15,26 @@ constexpr size_t kLongestReply = 15;
 
 bool BusLink::Open(const ControllerSettings& settings, const std::array<std::optional<int>, kJointCount>& ids,
                    std::string& error) {
+    std::vector<std::string> names;
+    for (int j = 0; j < kJointCount; ++j) names.push_back(JointName(static_cast<Joint>(j), first_));
+    return Open(settings, std::vector<std::optional<int>>(ids.begin(), ids.end()), names, error);
+}
+
+void BusLink::NameFirstJoint(FirstJoint first) {
+    first_ = first;
+    if (names_.size() == kJointCount) names_[0] = JointName(kYawJoint, first);
+}
+
+bool BusLink::Open(const ControllerSettings& settings, const std::vector<std::optional<int>>& ids,
+                   const std::vector<std::string>& names, std::string& error) {
     Close();
     if (!link_.Open(settings, error)) return false;
     settings_ = settings;
     protocol_ = BusProtocolOf(settings.protocol);
     reader_ = BusReader(protocol_);
     ids_ = ids;
+    names_ = names;
+    readings_.assign(ids_.size(), ServoReading{});
     active_ = true;
     // A port that comes back must hold one of these servos: each is pinged
     // in turn until one answers.
@@ -66,7 +80,7 @@ void BusLink::Close() {
     // As if a read had just been: the first pose goes before any read.
     lastWasRead_ = true;
     needTorqueOn_ = true;
-    readings_ = {};
+    readings_.assign(ids_.size(), ServoReading{});
     reader_.Clear();
 }
 
@@ -104,13 +118,13 @@ int BusLink::Servos() const {
 int BusLink::Answering() const {
     if (link_.Lost()) return 0;
     int count = 0;
-    for (int j = 0; j < kJointCount; ++j) count += ids_[j] && readings_[j].answered && readings_[j].failure.empty();
+    for (size_t j = 0; j < ids_.size(); ++j) count += ids_[j] && readings_[j].answered && readings_[j].failure.empty();
     return count;
 }
 
-// The first joint from `from` on that has a servo, or kJointCount.
+// The first from `from` on that has an id, or Count().
 int BusLink::NextServo(int from) const {
-    while (from < kJointCount && !ids_[from]) ++from;
+    while (from < Count() && !ids_[from]) ++from;
     return from;
 }
 
@@ -151,7 +165,7 @@ void BusLink::EndExchange(bool answered) {
         // Whatever of it is still to come is no answer to the next one.
         reader_.Clear();
     }
-    if (NextServo(exchangeJoint_ + 1) >= kJointCount) {
+    if (NextServo(exchangeJoint_ + 1) >= Count()) {
         cycleDone_ = true;
         nextJoint_ = 0;
         ++legReadings_;
@@ -252,7 +266,7 @@ void BusLink::Poll(int64_t nowMs) {
 
 bool BusLink::ReadDue(int64_t nowMs) const {
     const int joint = NextServo(nextJoint_);
-    return joint < kJointCount && (joint != NextServo(0) || nowMs >= nextCycleMs_);
+    return joint < Count() && (joint != NextServo(0) || nowMs >= nextCycleMs_);
 }
 
 int64_t BusLink::NextWakeMs() const {
@@ -265,7 +279,7 @@ int64_t BusLink::NextWakeMs() const {
         take(std::min(exchangeEndMs_, lastPollMs_ + kReplyPollMs));
     } else if (link_.Idle()) {
         if (!urgent_.empty() || poseWaiting_ || ReadDue(lastPollMs_)) take(lastPollMs_);
-        else if (NextServo(nextJoint_) < kJointCount) take(nextCycleMs_);
+        else if (NextServo(nextJoint_) < Count()) take(nextCycleMs_);
     }
     return wake;
 }
@@ -276,9 +290,9 @@ std::string BusLink::Title() const {
     if (link_.Lost() || !cycleDone_) return title;
     title += ", " + std::to_string(Answering()) + " of " + std::to_string(Servos()) + " servos answering";
     std::string silent, failed;
-    for (int j = 0; j < kJointCount; ++j) {
+    for (size_t j = 0; j < ids_.size(); ++j) {
         if (!ids_[j]) continue;
-        const std::string name = JointName(static_cast<Joint>(j), first_);
+        const std::string& name = names_[j];
         if (!readings_[j].failure.empty()) {
             failed += ", " + name + " answered " + readings_[j].failure;
         } else if (!readings_[j].answered) {

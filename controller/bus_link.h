@@ -56,9 +56,14 @@ public:
     // without a servo on the bus); false with a one-line error.
     bool Open(const ControllerSettings& settings, const std::array<std::optional<int>, kJointCount>& ids,
               std::string& error);
+    // The same for any number of servos, each with the name the title
+    // gives it when it is silent ("lf hip"): a whole robot's.
+    bool Open(const ControllerSettings& settings, const std::vector<std::optional<int>>& ids,
+              const std::vector<std::string>& names, std::string& error);
     void Close();
-    // What the title calls the first joint: yaw, or roll.
-    void NameFirstJoint(FirstJoint first) { first_ = first; }
+    // What the title calls the first joint of a leg's servos: yaw, or roll
+    // (before or after the leg's Open).
+    void NameFirstJoint(FirstJoint first);
 
     // The newest pose's command; replaces one still waiting. Ignored while
     // the torque is off: the servos are being moved by hand.
@@ -78,10 +83,11 @@ public:
     int64_t NextWakeMs() const;
 
     bool Lost() const { return link_.Lost(); }
-    const std::array<ServoReading, kJointCount>& Readings() const { return readings_; }
+    // In the order of the ids given to Open.
+    const std::vector<ServoReading>& Readings() const { return readings_; }
     // Goes up by one whenever a reading changes, for redrawing.
     uint64_t ReadingsVersion() const { return version_; }
-    // Whole readings of the leg, every servo asked once: how many so far,
+    // Whole readings of the leg (or robot), every servo asked once: how many so far,
     // and the time handed to Poll when the last one ended. A pose taken
     // from the readings is one of these, never a mix of one joint's new
     // reading with the others' old ones.
@@ -103,12 +109,14 @@ private:
     void StartWrites(int64_t nowMs);
     void StartRead(int64_t nowMs);
     int NextServo(int from) const;
+    int Count() const { return static_cast<int>(ids_.size()); }
     std::vector<int> IdList() const;
     bool ReadDue(int64_t nowMs) const;
 
     ControllerSettings settings_;
     BusProtocol protocol_ = BusProtocol::Lx16a;
-    std::array<std::optional<int>, kJointCount> ids_{};
+    std::vector<std::optional<int>> ids_;
+    std::vector<std::string> names_;
     FirstJoint first_ = FirstJoint::kYaw;
     ControllerLink link_;
     BusReader reader_{BusProtocol::Lx16a};
@@ -127,14 +135,14 @@ private:
     bool inExchange_ = false;
     int exchangeJoint_ = 0;
     int64_t exchangeEndMs_ = 0;
-    int nextJoint_ = 0;         // the joint the next read asks
+    int nextJoint_ = 0;         // the servo the next read asks
     int64_t nextCycleMs_ = 0;   // when the next whole-leg read may start
     bool cycleDone_ = false;    // a whole leg has been read once
     int64_t lastPollMs_ = 0;
     bool lastWasRead_ = false;
     size_t lastWriteBytes_ = 0;  // the last write command, maybe still on the wire
 
-    std::array<ServoReading, kJointCount> readings_{};
+    std::vector<ServoReading> readings_;
     uint64_t version_ = 0;
     uint64_t legReadings_ = 0;
     int64_t lastLegReadingMs_ = 0;

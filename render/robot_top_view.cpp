@@ -14,6 +14,7 @@ namespace {
 const COLORREF kBodyColour = 0x969696;
 const COLORREF kFootColour = RGB(200, 200, 200);
 const COLORREF kSelectedColour = RGB(255, 255, 255);
+const COLORREF kRealFootColour = RGB(0, 220, 255);  // the real leg's colour in the front view
 const COLORREF kComColour = RGB(255, 170, 0);
 const int kMarginPixels = 12;
 const int kFootHalf = 3;
@@ -120,6 +121,11 @@ void DrawRobotTopView(HDC dc, const RECT& box, const RobotTopViewScene& s) {
     const COLORREF marginColour = kept ? kMarginKeptColour : kMarginLostColour;
     Outline(dc, kBodyColour, m, ConvexHull(Ground(s.mounts, nullptr)));
     Outline(dc, marginColour, m, ConvexHull(Ground(s.feet, &s.down)));
+    for (size_t i = 0; i < s.realFeet.size() && i < s.mounts.size(); ++i) {
+        if (!s.realFeet[i]) continue;
+        Line(dc, kRealFootColour, m.At(s.mounts[i]), m.At(*s.realFeet[i]));
+        Mark(dc, kRealFootColour, m.At(*s.realFeet[i]), false);
+    }
     for (size_t i = 0; i < s.feet.size(); ++i) {
         const COLORREF colour = static_cast<int>(i) == s.selected ? kSelectedColour : kFootColour;
         Line(dc, colour, m.At(s.mounts[i]), m.At(s.feet[i]));

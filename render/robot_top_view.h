@@ -19,6 +19,9 @@ struct RobotTopViewScene {
     std::optional<double> margin;
     double leastMargin = 0;    // below it, or with no margin, the margin is red
     int selected = -1;         // the chosen leg, drawn brighter
+    // Where bus servos say each foot really is (world), drawn behind the
+    // commanded feet; none for a leg that did not answer.
+    std::vector<std::optional<Vec3>> realFeet;
     // When given, the view fits these points rather than the mounts and
     // feet, so that its scale stays put while the robot moves.
     std::vector<Vec3> extent;
