@@ -277,6 +277,10 @@ bool MoveTarget(HWND window, const TargetMove& move) {
     if (!app.robot) return ShowTarget(window, move);
     RobotState& robot = *app.robot;
     if (robot.walking) return false;
+    // The target is the foot's point rounded to float: planting the foot
+    // again where it already is would move it by that rounding.
+    const D3DXVECTOR3 at = ChosenTarget(robot);
+    if (move.to.x == at.x && move.to.y == at.y && move.to.z == at.z) return false;
     PlaceChosenFoot(robot, move.to);
     return ShowTarget(window, {ChosenTarget(robot), move.atMs});
 }
