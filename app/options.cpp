@@ -67,7 +67,8 @@ const char kUsage[] =
     "--no-controller ignore the leg file's [controller] section.\n"
     "--record FILE   where R saves a recording (default: tavrin-path-YYYYMMDD-HHMMSS.csv\n"
     "            in the current folder).\n"
-    "--play FILE     the foot path (CSV: t_ms,x,y,z) that P plays.\n"
+    "--play FILE     the foot path (CSV: t_ms,x,y,z) that P plays; with --body, a\n"
+    "            body path (t_ms, then each leg's x, y, z in its own frame).\n"
     "--body FILE     a robot of legs (see bodies/hexapod.toml): the chosen leg from\n"
     "            the front and the whole robot from above, on the right.\n"
     "--gait ...      how G walks the robot, as tavrin-ik --body FILE gait takes it;\n"
@@ -164,10 +165,6 @@ bool ParseOptions(const char* commandLine, AppOptions& options, std::string& err
         }
     }
     if (!options.bodyFile.empty() && haveLeg) return Refuse(error, "--leg and --body: one leg or one robot");
-    if (!options.bodyFile.empty() && (!options.recordFile.empty() || !options.playFile.empty())) {
-        return Refuse(error, std::string(options.playFile.empty() ? "--record" : "--play") +
-                                 " is a leg's foot path: it takes --leg, not --body");
-    }
     if (!options.walk.empty() && options.bodyFile.empty()) {
         return Refuse(error, options.walk.front().first + " walks a robot: it needs --body FILE");
     }

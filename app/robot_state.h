@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "robot/body_path.h"
 #include "robot/gait_frames.h"
 #include "robot/walk_options.h"
 
@@ -36,4 +37,12 @@ struct RobotState {
     std::optional<double> margin;
     std::string fault;
     std::string lastCommand;       // the whole robot's command last sent
+
+    // R records the robot's motion, P plays it (or the --play body path).
+    bool recording = false;
+    int64_t recordStartMs = 0;
+    std::vector<BodyPathRow> recorded;
+    std::vector<BodyPathRow> playRows;
+    bool playing = false;
+    int64_t playStartMs = 0;
 };

@@ -10,6 +10,7 @@
 #include "app/motion.h"
 #include "app/options.h"
 #include "app/robot_motion.h"
+#include "app/robot_recording.h"
 #include "app/window.h"
 #include "legfile/leg_file.h"
 #include "robot/body_file.h"
@@ -144,7 +145,9 @@ StartupAction ApplyCommandLine(const char* commandLine) {
         return StartupAction::Refuse;
     }
     description = setup.leg;
-    if (!options.playFile.empty() && !LoadPlayFile(app, options.playFile, error)) {
+    const bool played = options.playFile.empty() ||
+                        (app.robot ? LoadRobotPlayFile(app, options.playFile, error) : LoadPlayFile(app, options.playFile, error));
+    if (!played) {
         ReportStartupError(error);
         return StartupAction::Refuse;
     }
@@ -192,7 +195,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     ShowWindow(app.hWnd, showCommand);
     UpdateWindow(app.hWnd);
     RunMessageLoop();
-    SaveRecordingAtExit(app);
+    if (app.robot) SaveRobotRecordingAtExit(app);
+    else SaveRecordingAtExit(app);
     CloseController(app);
     // The buffers' failure messages end no line; make sure they are out.
     std::fflush(stdout);

@@ -10,6 +10,7 @@
 #include "app/motion.h"
 #include "app/real_leg.h"
 #include "app/robot_motion.h"
+#include "app/robot_recording.h"
 #include "app/title.h"
 #include "kinematics/truncate.h"
 #include "parallel/worker_pool.h"
@@ -282,12 +283,14 @@ bool MoveTarget(HWND window, const TargetMove& move) {
     const D3DXVECTOR3 at = ChosenTarget(robot);
     if (move.to.x == at.x && move.to.y == at.y && move.to.z == at.z) return false;
     PlaceChosenFoot(robot, move.to);
+    RecordRobot(app);
     return ShowTarget(window, {ChosenTarget(robot), move.atMs});
 }
 
 // The robot moved as a whole: the chosen leg's target follows, and the
 // view from above is drawn again even where that target stays.
 void RobotMoved(HWND window) {
+    RecordRobot(app);
     if (!ShowTarget(window, {ChosenTarget(*app.robot), app.Now()})) PostMessageA(window, WM_REDRAW, 0, 0);
 }
 
@@ -362,11 +365,19 @@ bool RobotKeys(HWND window) {
         ChooseLeg(Held(VK_SHIFT) ? (robot.chosen + n - 1) % n : (robot.chosen + 1) % n);
         taken = true;
     }
-    for (int key : {kRecordKey, kPlayKey, kCalibrateKey, kDiscardKey}) {
-        if (WasTapped(key)) {
-            app.keyNote = "R, P and C act on a leg file's leg (--leg); a robot's are still to come";
-            taken = true;
-        }
+    if (WasTapped(kRecordKey)) {
+        ToggleRobotRecording(app);
+        taken = true;
+    }
+    if (WasTapped(kDiscardKey)) {
+        DiscardRobotRecording(app);
+        taken = true;
+    }
+    if (WasTapped(kPlayKey)) {
+        if (app.dragging) ReleaseCapture();
+        app.dragging = false;
+        StartRobotPlayback(app);
+        taken = true;
     }
     if (app.teaching) {
         // The hand holds the robot: only T (or L) changes that.
@@ -399,8 +410,9 @@ bool RobotKeys(HWND window) {
 void OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam) {
     // A hint answers the key before; the next key has its own.
     app.keyNote.clear();
-    if (app.player.Playing()) {
+    if (app.player.Playing() || (app.robot && app.robot->playing)) {
         StopPlayback(app);
+        if (app.robot) StopRobotPlayback(app);
         ForgetTaps();
         PostMessageA(window, WM_REDRAW, wParam, lParam);
         return;
@@ -467,6 +479,7 @@ void OnMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
 void OnLoopTurn(HWND window) {
     if (PollController(app)) ShowTitle(window, app);
     if (app.robot && AdvanceWalk(*app.robot, app.Now())) RobotMoved(window);
+    if (app.robot && AdvanceRobotPlayback(app)) RobotMoved(window);
     const RealLegStep real = FollowRealLeg(app);
     if (real.robotMoved) RobotMoved(window);
     bool moved = real.robotMoved || (real.move && MoveTarget(window, *real.move));
@@ -483,6 +496,7 @@ int64_t NextLoopDeadlineMs(const AppState& state) {
     take(ControllerDeadlineMs(state));
     take(state.player.NextChangeMs(state.Now(), kPlaybackFrameMs));
     if (state.robot) take(NextWalkFrameMs(*state.robot));
+    if (state.robot) take(NextRobotPlaybackMs(state));
     return due;
 }
 
@@ -508,6 +522,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_LBUTTONDOWN:
         StopPlayback(app);
+        if (app.robot) StopRobotPlayback(app);
         SetCapture(window);
         app.dragging = true;
         return 0;
@@ -517,6 +532,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_RBUTTONDOWN:
         StopPlayback(app);
+        if (app.robot) StopRobotPlayback(app);
         return 0;
     case WM_CAPTURECHANGED:
         // The capture went elsewhere (the window lost the focus, another

@@ -89,9 +89,14 @@ std::vector<ServoValue> FrameValues(const Body& body, const GaitFrame& f) {
     return values;
 }
 
+// What the frames are called in an export's comment.
+std::string How(const GaitExport& how) {
+    return how.command == "gait" ? "gait" : "motion";
+}
+
 class GaitHeader {
 public:
-    GaitHeader(const GaitFrames& frames, const GaitClock& clock, const GaitExport& how, OutputBuffer& out)
+    GaitHeader(const FrameSource& frames, const GaitClock& clock, const GaitExport& how, OutputBuffer& out)
         : frames_(frames), body_(frames.body()), clock_(clock), how_(how), out_(out), servos_(RobotServos(body_)) {}
 
     void Write() {
@@ -106,11 +111,9 @@ public:
 
 private:
     void Preamble() {
-        const Stride& s = frames_.stride();
-        out_.Append("/* A gait for the robot's own sketch, made by tavrin-ik gait --format header from\n   the body file " +
-                    CommentText(how_.bodyFile) + ": " + frames_.plan().name + ", stride " + DoubleText(s.length) +
-                    ", lift " + DoubleText(s.lift) + ", period " + DoubleText(s.periodMs) +
-                    " ms.\n   One frame every TAVRIN_GAIT_STEP_MS milliseconds, every servo of the robot. */\n");
+        out_.Append("/* A " + How(how_) + " for the robot's own sketch, made by tavrin-ik " + how_.command +
+                    " --format header from\n   the body file " + CommentText(how_.bodyFile) + ": " + CommentText(frames_.Describe()) +
+                    ".\n   One frame every TAVRIN_GAIT_STEP_MS milliseconds, every servo of the robot. */\n");
         out_.Append("#ifndef TAVRIN_GAIT_H\n#define TAVRIN_GAIT_H\n\n#include <stdint.h>\n\n"
                     "/* Where the arrays live: in flash on AVR, read back with pgm_read_*; in\n"
                     "   ordinary memory elsewhere. Read them through the functions at the end. */\n"
@@ -166,7 +169,7 @@ private:
     }
     std::string ValueType() const { return Wide() ? "uint32_t" : "uint16_t"; }
 
-    const GaitFrames& frames_;
+    const FrameSource& frames_;
     const Body& body_;
     const GaitClock& clock_;
     const GaitExport& how_;
@@ -175,38 +178,39 @@ private:
 };
 
 // One line a frame: each servo's target in quarter-microseconds, then the
-// step's delay; the frames in a loop that runs for as long as the script.
-void MaestroScript(const GaitFrames& frames, const GaitClock& clock, const GaitExport& how,
+// step's delay. A gait's frames loop for as long as the script runs; a
+// motion plays once and the script ends at its last frame.
+void MaestroScript(const FrameSource& frames, const GaitClock& clock, const GaitExport& how,
                    OutputBuffer& out) {
-    const Stride& s = frames.stride();
-    out.Append("# A gait made by tavrin-ik gait --format maestro from the body file " + CommentText(how.bodyFile) +
-               ":\n# " +
-               frames.plan().name + ", stride " + DoubleText(s.length) + ", lift " + DoubleText(s.lift) + ", period " +
-               DoubleText(s.periodMs) + " ms; one frame a line, targets in quarter-microseconds.\nbegin\n");
+    const bool loop = frames.Periodic();
+    out.Append("# A " + How(how) + " made by tavrin-ik " + how.command + " --format maestro from the body file " +
+               CommentText(how.bodyFile) + ":\n# " + CommentText(frames.Describe()) +
+               "; one frame a line, targets in quarter-microseconds.\n" + (loop ? "begin\n" : ""));
     const uint64_t count = clock.Frames();
     for (uint64_t k = 0; k < count; ++k) {
         if (out.Failed()) return;
-        // The last frame is the first again: the loop goes on from there.
-        if (k + 1 == count && k > 0) break;
+        // A gait's last frame is the first again: the loop goes on from there.
+        const bool last = k + 1 == count;
+        if (last && k > 0 && loop) break;
         std::string line = " ";
         for (const ServoValue& v : FrameValues(frames.body(), frames.At(static_cast<double>(clock.At(k))))) {
             line += " " + std::to_string(4 * v.value) + " " + std::to_string(v.address) + " servo";
         }
         // Each frame waits until the next is due.
-        out.Append(line + " " + std::to_string(clock.Interval(k + 1)) + " delay\n");
+        out.Append(last ? line + "\n" : line + " " + std::to_string(clock.Interval(k + 1)) + " delay\n");
     }
-    out.Append("repeat\n");
+    out.Append(loop ? "repeat\n" : "quit\n");
 }
 
 }  // namespace
 
-uint64_t MaestroScriptBytes(const Body& body, const GaitClock& clock) {
+uint64_t MaestroScriptBytes(const Body& body, const GaitClock& clock, bool loop) {
     const std::vector<RobotServo> servos = RobotServos(body);
     uint64_t perFrame = 0;
     for (const RobotServo& s : servos) perFrame += 3 + (s.address <= 255 ? 2 : 3) + 1;
     perFrame += (clock.stepMs <= 255 ? 2 : 3) + 1;
     const uint64_t frames = clock.Frames();
-    const uint64_t played = frames > 1 ? frames - 1 : frames;
+    const uint64_t played = loop && frames > 1 ? frames - 1 : frames;
     return played * perFrame + 3;
 }
 
@@ -230,7 +234,7 @@ std::vector<RobotServo> RobotServos(const Body& body) {
     return servos;
 }
 
-void WriteGait(const GaitFrames& frames, const GaitClock& clock, const GaitExport& how, OutputBuffer& out) {
+void WriteGait(const FrameSource& frames, const GaitClock& clock, const GaitExport& how, OutputBuffer& out) {
     const Body& body = frames.body();
     if (how.format == GaitFormat::Header) {
         GaitHeader(frames, clock, how, out).Write();

@@ -17,11 +17,12 @@ enum class GaitFormat { Json, Csv, Ssc32, Header, Maestro };
 struct GaitExport {
     GaitFormat format = GaitFormat::Csv;
     std::string bodyFile;  // named in the header's and the script's opening comment
+    std::string command = "gait";  // the tavrin-ik command that made it, named there too
 };
 
 // Every frame of the clock, in the format. Stops at the first write that
 // fails (the caller reports the output).
-void WriteGait(const GaitFrames& frames, const GaitClock& clock, const GaitExport& how, OutputBuffer& out);
+void WriteGait(const FrameSource& frames, const GaitClock& clock, const GaitExport& how, OutputBuffer& out);
 
 // The most bytes the Maestro script of these frames compiles to: every
 // number at most 3 bytes (a command byte and two of value; 2 up to 255),
@@ -29,7 +30,8 @@ void WriteGait(const GaitFrames& frames, const GaitClock& clock, const GaitExpor
 // compiler packs runs of numbers tighter, so the script is often smaller.
 constexpr int kMicroMaestroScriptBytes = 1024;
 constexpr int kMiniMaestroScriptBytes = 8192;
-uint64_t MaestroScriptBytes(const Body& body, const GaitClock& clock);
+// A motion that plays once (loop false) writes its last frame too.
+uint64_t MaestroScriptBytes(const Body& body, const GaitClock& clock, bool loop = true);
 
 // A Maestro's script numbers are 16-bit and signed: the largest target (in
 // quarter-microseconds) and delay (ms) it can hold.

@@ -36,3 +36,8 @@ GaitFrame GaitFrames::At(double tMs) const {
     frame.fault = PoseFault(body_, frame.legs, frame.margin, minMargin_);
     return frame;
 }
+
+std::string GaitFrames::Describe() const {
+    return plan_.name + ", stride " + DoubleText(stride_.length) + ", lift " + DoubleText(stride_.lift) + ", period " +
+           DoubleText(stride_.periodMs) + " ms";
+}

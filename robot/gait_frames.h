@@ -25,13 +25,30 @@ struct GaitFrame {
 std::string PoseFault(const Body& body, const std::vector<LegSolve>& legs, const std::optional<double>& margin,
                       const std::optional<double>& minMargin);
 
-class GaitFrames {
+// Where frames come from, for writing them out: a gait, or a recorded
+// motion of the robot.
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    virtual const Body& body() const = 0;
+    virtual GaitFrame At(double tMs) const = 0;
+    // What the frames are, for an export's opening comment: "tripod,
+    // stride 60, lift 30, period 1000 ms".
+    virtual std::string Describe() const = 0;
+    // Whether the last frame is the first again, so that a loop of them
+    // goes on without a jump.
+    virtual bool Periodic() const = 0;
+};
+
+class GaitFrames : public FrameSource {
 public:
     GaitFrames(const Body& body, const GaitPlan& plan, const Stride& stride, std::optional<double> minMargin)
         : body_(body), plan_(plan), stride_(stride), minMargin_(minMargin) {}
 
-    GaitFrame At(double tMs) const;
-    const Body& body() const { return body_; }
+    GaitFrame At(double tMs) const override;
+    const Body& body() const override { return body_; }
+    std::string Describe() const override;
+    bool Periodic() const override { return true; }
     const GaitPlan& plan() const { return plan_; }
     const Stride& stride() const { return stride_; }
 

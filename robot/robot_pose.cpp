@@ -13,10 +13,17 @@ std::vector<int> DrivenValues(const LegDescription& leg, const std::array<int, k
 }
 
 LegSolve SolveLegAt(const BodyLeg& leg, const Vec3& body) {
-    LegSolve s;
-    s.body = body;
     const Vec3 inLeg = LegFromBody(leg, body);
-    s.target = {static_cast<float>(inLeg[0]), static_cast<float>(inLeg[1]), static_cast<float>(inLeg[2])};
+    LegSolve s = SolveLegTarget(leg, {static_cast<float>(inLeg[0]), static_cast<float>(inLeg[1]),
+                                      static_cast<float>(inLeg[2])});
+    s.body = body;
+    return s;
+}
+
+LegSolve SolveLegTarget(const BodyLeg& leg, const std::array<float, 3>& target) {
+    LegSolve s;
+    s.target = target;
+    s.body = BodyFromLeg(leg, {target[0], target[1], target[2]});
     LegPose pose;
     pose.SetTarget(D3DXVECTOR3(s.target[0], s.target[1], s.target[2]));
     IKSolver IK = leg.leg.Solver();

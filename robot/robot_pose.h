@@ -22,6 +22,8 @@ struct LegSolve {
 
 // One leg's foot at a point of the body's frame.
 LegSolve SolveLegAt(const BodyLeg& leg, const Vec3& body);
+// One leg's foot at a target of its own frame, as its solver takes it.
+LegSolve SolveLegTarget(const BodyLeg& leg, const std::array<float, 3>& target);
 
 // The values of the servos with a channel or id, in joint order.
 std::vector<int> DrivenValues(const LegDescription& leg, const std::array<int, kJointCount>& degrees);

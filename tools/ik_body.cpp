@@ -12,6 +12,8 @@
 
 #include "controller/commands.h"
 #include "robot/body_file.h"
+#include "robot/body_path.h"
+#include "robot/gait_defaults.h"
 #include "robot/walk_options.h"
 #include "robot/gait_export.h"
 #include "robot/robot_pose.h"
@@ -96,6 +98,21 @@ int Pose(const Body& body, int argc, char** argv) {
     return 0;
 }
 
+bool ReadFormat(const std::string& value, GaitFormat& format) {
+    static const struct {
+        const char* name;
+        GaitFormat format;
+    } kFormats[] = {{"json", GaitFormat::Json}, {"csv", GaitFormat::Csv}, {"ssc32", GaitFormat::Ssc32},
+                    {"header", GaitFormat::Header}, {"maestro", GaitFormat::Maestro}};
+    for (const auto& f : kFormats) {
+        if (value == f.name) {
+            format = f.format;
+            return true;
+        }
+    }
+    return false;
+}
+
 struct GaitOptions {
     WalkOptions walk;
     int cycles = 1;
@@ -125,12 +142,7 @@ bool ReadGaitOptions(const Body& body, int argc, char** argv, GaitOptions& o, st
                 return false;
             }
         } else if (option == "--format") {
-            if (value == "json") o.format = GaitFormat::Json;
-            else if (value == "csv") o.format = GaitFormat::Csv;
-            else if (value == "ssc32") o.format = GaitFormat::Ssc32;
-            else if (value == "header") o.format = GaitFormat::Header;
-            else if (value == "maestro") o.format = GaitFormat::Maestro;
-            else {
+            if (!ReadFormat(value, o.format)) {
                 error = "--format must be json, csv, ssc32, header or maestro, not " + Quote(value);
                 return false;
             }
@@ -158,44 +170,50 @@ void SayScriptSize(uint64_t bytes) {
     }
 }
 
-int Gait(const Body& body, const char* bodyFile, int argc, char** argv) {
-    GaitOptions o;
-    std::string error;
-    if (!ReadGaitOptions(body, argc, argv, o, error)) return Refuse(error);
-    GaitPlan plan;
-    if (!PlanGait(body, o.walk.gait, plan, error)) return Refuse(error);
-    const bool needsServos =
-        o.format == GaitFormat::Ssc32 || o.format == GaitFormat::Header || o.format == GaitFormat::Maestro;
+// What the frames' format needs of the robot and its board, said before
+// anything is written; empty when nothing is wrong.
+std::string FormatRefusal(const Body& body, GaitFormat format, int stepMs) {
+    const bool needsServos = format == GaitFormat::Ssc32 || format == GaitFormat::Header || format == GaitFormat::Maestro;
     if (needsServos && RobotServos(body).empty()) {
-        return Refuse("this format needs servos: give each leg's [leg.NAME.servo.JOINT] a channel or id");
+        return "this format needs servos: give each leg's [leg.NAME.servo.JOINT] a channel or id";
     }
-    if (o.format == GaitFormat::Ssc32 && body.controller && body.controller->protocol != Protocol::Ssc32) {
-        return Refuse(std::string("--format ssc32 is for an ssc32 [controller], not ") +
-                      ProtocolName(body.controller->protocol));
+    if (format == GaitFormat::Ssc32 && body.controller && body.controller->protocol != Protocol::Ssc32) {
+        return std::string("--format ssc32 is for an ssc32 [controller], not ") + ProtocolName(body.controller->protocol);
     }
-    if (o.format == GaitFormat::Maestro && body.controller && body.controller->protocol != Protocol::Maestro) {
-        return Refuse(std::string("--format maestro is for a maestro [controller], not ") +
-                      ProtocolName(body.controller->protocol));
+    if (format == GaitFormat::Maestro && body.controller && body.controller->protocol != Protocol::Maestro) {
+        return std::string("--format maestro is for a maestro [controller], not ") +
+               ProtocolName(body.controller->protocol);
     }
     // What the boards' commands can hold: an SSC-32 move's time, a Maestro
     // script's 16-bit numbers.
-    if (o.format == GaitFormat::Ssc32 && o.walk.stepMs > 65535) {
-        return Refuse("--format ssc32 moves take at most 65535 ms: a --step of " + std::to_string(o.walk.stepMs) + " is longer");
+    if (format == GaitFormat::Ssc32 && stepMs > 65535) {
+        return "--format ssc32 moves take at most 65535 ms: a --step of " + std::to_string(stepMs) + " is longer";
     }
-    if (o.format == GaitFormat::Maestro && o.walk.stepMs > kMaestroLargestNumber) {
-        return Refuse("a Maestro script's delay is at most 32767 ms: a --step of " + std::to_string(o.walk.stepMs) + " is longer");
+    if (format == GaitFormat::Maestro && stepMs > kMaestroLargestNumber) {
+        return "a Maestro script's delay is at most 32767 ms: a --step of " + std::to_string(stepMs) + " is longer";
     }
-    if (o.format == GaitFormat::Maestro && 4 * static_cast<int64_t>(LargestServoValue(body)) > kMaestroLargestNumber) {
-        return Refuse("a Maestro script's target is at most 32767 quarter-microseconds: a pulse of " +
-                      std::to_string(LargestServoValue(body)) + " us is longer");
+    if (format == GaitFormat::Maestro && 4 * static_cast<int64_t>(LargestServoValue(body)) > kMaestroLargestNumber) {
+        return "a Maestro script's target is at most 32767 quarter-microseconds: a pulse of " +
+               std::to_string(LargestServoValue(body)) + " us is longer";
     }
-    const GaitClock clock{o.walk.periodMs, o.walk.stepMs, o.cycles};
-    const std::string large = LargeOutputRefusal(clock.Frames(), "frames", 40.0 * body.legs.size(), o.yesLarge);
+    return {};
+}
+
+struct FramesExport {
+    GaitFormat format = GaitFormat::Csv;
+    bool yesLarge = false;
+    GaitExport how;
+    std::string what;  // named in the one-line faults: the gait, or the path file
+};
+
+// Every frame is checked before the first byte goes out: frames with a leg
+// out of reach or below the margin write nothing, but as JSON, which
+// reports every frame.
+int ExportFrames(const Body& body, const FrameSource& frames, const GaitClock& clock, const FramesExport& e) {
+    const std::string refusal = FormatRefusal(body, e.format, static_cast<int>(clock.stepMs));
+    if (!refusal.empty()) return Refuse(refusal);
+    const std::string large = LargeOutputRefusal(clock.Frames(), "frames", 40.0 * body.legs.size(), e.yesLarge);
     if (!large.empty()) return Refuse(large);
-    const GaitFrames frames(body, plan, o.walk.stride, o.walk.minMargin);
-    // Every frame is checked before the first byte goes out: a gait with a
-    // frame out of reach or below the margin writes nothing, but as JSON,
-    // which reports every frame.
     std::string firstFault;
     size_t faults = 0;
     for (uint64_t k = 0; k < clock.Frames(); ++k) {
@@ -205,19 +223,76 @@ int Gait(const Body& body, const char* bodyFile, int argc, char** argv) {
     }
     const std::string more =
         faults > 1 ? " (" + std::to_string(faults) + " frames fail; --format json shows each)" : std::string();
-    if (faults > 0 && o.format != GaitFormat::Json) {
-        std::fprintf(stderr, "tavrin-ik: %s: %s%s; nothing written\n", o.walk.gait.c_str(), firstFault.c_str(), more.c_str());
+    if (faults > 0 && e.format != GaitFormat::Json) {
+        std::fprintf(stderr, "tavrin-ik: %s: %s%s; nothing written\n", e.what.c_str(), firstFault.c_str(), more.c_str());
         return kOutOfReach;
     }
-    if (o.format == GaitFormat::Maestro) SayScriptSize(MaestroScriptBytes(body, clock));
+    if (e.format == GaitFormat::Maestro) SayScriptSize(MaestroScriptBytes(body, clock, frames.Periodic()));
     OutputBuffer out(stdout);
-    WriteGait(frames, clock, GaitExport{o.format, bodyFile}, out);
+    WriteGait(frames, clock, e.how, out);
     if (!out.Flush()) return kWriteError;
     if (faults > 0) {
-        std::fprintf(stderr, "tavrin-ik: %s: %s%s\n", o.walk.gait.c_str(), firstFault.c_str(), more.c_str());
+        std::fprintf(stderr, "tavrin-ik: %s: %s%s\n", e.what.c_str(), firstFault.c_str(), more.c_str());
         return kOutOfReach;
     }
     return 0;
+}
+
+int Gait(const Body& body, const char* bodyFile, int argc, char** argv) {
+    GaitOptions o;
+    std::string error;
+    if (!ReadGaitOptions(body, argc, argv, o, error)) return Refuse(error);
+    GaitPlan plan;
+    if (!PlanGait(body, o.walk.gait, plan, error)) return Refuse(error);
+    const GaitClock clock{o.walk.periodMs, o.walk.stepMs, o.cycles};
+    const GaitFrames frames(body, plan, o.walk.stride, o.walk.minMargin);
+    return ExportFrames(body, frames, clock, FramesExport{o.format, o.yesLarge, GaitExport{o.format, bodyFile}, o.walk.gait});
+}
+
+// A recorded body path as frames every --step ms: path FILE [--step MS]
+// [--min-margin M] [--format F] [--yes-large].
+int Path(const Body& body, const char* bodyFile, int argc, char** argv) {
+    if (argc < 1 || argv[0][0] == '-') return Refuse("path needs the body path's FILE (what R records with --body)");
+    const std::string file = argv[0];
+    int stepMs = kDefaultGaitStepMs;
+    std::optional<double> minMargin = body.minMargin;
+    FramesExport e;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == kYesLargeOption) {
+            e.yesLarge = true;
+            continue;
+        }
+        if (i + 1 >= argc) return Refuse(Quote(option) + " needs a value");
+        const std::string value = argv[++i];
+        std::vector<double> v;
+        if (option == "--step") {
+            if (!ReadWholeNumber(value, 1, 3600000, stepMs)) {
+                return Refuse("--step must be whole milliseconds from 1 to 3600000, not " + Quote(value));
+            }
+        } else if (option == "--min-margin") {
+            if (!ReadList(value.c_str(), 1, v)) return Refuse("--min-margin must be a distance in model units, not " + Quote(value));
+            minMargin = v[0];
+        } else if (option == "--format") {
+            if (!ReadFormat(value, e.format)) {
+                return Refuse("--format must be json, csv, ssc32, header or maestro, not " + Quote(value));
+            }
+        } else {
+            return Refuse("unknown option: " + Quote(option));
+        }
+    }
+    std::vector<BodyPathRow> rows;
+    std::string error;
+    // Rows are held whole: ten million of six legs are some 800 MB.
+    if (!ReadBodyPathFile(file, body, rows, error, 10000000)) {
+        std::fprintf(stderr, "tavrin-ik: %s\n", error.c_str());
+        return kUsageError;
+    }
+    const BodyPathFrames frames(body, rows, minMargin, file);
+    const GaitClock clock{frames.EndMs(), stepMs, 1};
+    e.how = GaitExport{e.format, bodyFile, "path"};
+    e.what = file;
+    return ExportFrames(body, frames, clock, e);
 }
 
 }  // namespace
@@ -229,10 +304,11 @@ int RunBodyCommand(const char* bodyFile, int argc, char** argv) {
         std::fprintf(stderr, "tavrin-ik: %s\n", error.c_str());
         return kUsageError;
     }
-    if (argc < 1) return Refuse("missing command: pose, gait or urdf");
+    if (argc < 1) return Refuse("missing command: pose, gait, path or urdf");
     const std::string command = argv[0];
     if (command == "pose") return Pose(body, argc - 1, argv + 1);
     if (command == "gait") return Gait(body, bodyFile, argc - 1, argv + 1);
+    if (command == "path") return Path(body, bodyFile, argc - 1, argv + 1);
     if (command == "urdf") return RunUrdf(body, bodyFile, argc - 1, argv + 1);
-    return Refuse("--body takes pose, gait or urdf, not " + Quote(argv[0]));
+    return Refuse("--body takes pose, gait, path or urdf, not " + Quote(argv[0]));
 }

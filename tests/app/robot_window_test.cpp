@@ -358,3 +358,79 @@ INSTANTIATE_TEST_SUITE_P(Protocols, RobotOnTheWire,
                          [](const ::testing::TestParamInfo<WireCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+class RobotRecordingWindow : public RobotWindow {
+public:
+    RobotRecordingWindow()
+        : RobotWindow("hexapod.toml", " --no-controller --record " + RecordFile()) {}
+    ~RobotRecordingWindow() override { std::remove(RecordFile().c_str()); }
+    static std::string RecordFile() { return ::testing::TempDir() + "robot_recorded_" + std::to_string(getpid()) + ".csv"; }
+};
+
+// A motion of the body, a foot and a walk, recorded: the file holds every
+// move with its time; played back and exported through tavrin-ik path, it
+// gives the degrees the robot had at each of those times.
+TEST_F(RobotRecordingWindow, AMotionRecordedIsPlayedAndExportedAsItWas) {
+    Press('R');
+    EXPECT_NE(std::string::npos, Title().find("recording")) << Title();
+    std::vector<std::pair<int64_t, std::vector<int>>> seen{{0, RobotDegrees()}};
+    const int64_t start = robotNow;
+    auto note = [&] { seen.emplace_back(robotNow - start, RobotDegrees()); };
+    robotNow += 100;
+    Chord(VK_SHIFT, VK_ADD, 1);
+    note();
+    robotNow += 100;
+    Press('5');
+    Press(VK_DOWN);
+    note();
+    robotNow += 40;
+    Press('G');
+    note();
+    for (int k = 1; k <= 5; ++k) {
+        robotNow += 20;
+        OnLoopTurn(app.hWnd);
+        ASSERT_TRUE(Pump());
+        note();
+    }
+    Press('G');
+    robotNow += 60;
+    Press('R');
+    ASSERT_NE(std::string::npos, Title().find("saved " + RecordFile())) << Title();
+    const std::vector<int> last = RobotDegrees();
+
+    // Played back: at each noted time the robot stands as it did then.
+    Press(VK_HOME);
+    const int64_t playStart = robotNow;
+    Press('P');
+    for (const auto& [t, degrees] : seen) {
+        robotNow = playStart + t;
+        OnLoopTurn(app.hWnd);
+        ASSERT_TRUE(Pump());
+        EXPECT_EQ(degrees, RobotDegrees()) << "at " << t << " ms";
+    }
+    robotNow = playStart + 10000;
+    OnLoopTurn(app.hWnd);
+    EXPECT_FALSE(robot().playing);
+    EXPECT_EQ(last, RobotDegrees());
+
+    // Exported with a step of 20 ms, every noted time is a frame.
+    const ToolRun csv = RunTool("--body '" + kBodies + "hexapod.toml' path '" + RecordFile() + "' --step 20");
+    ASSERT_EQ(0, csv.status) << csv.err;
+    const CsvFrames frames = ReadCsv(csv.out);
+    for (const auto& [t, degrees] : seen) EXPECT_EQ(degrees, frames.degrees.at(t / 20)) << "at " << t << " ms";
+}
+
+TEST(RobotPathCommand, RefusesAPathOfAnotherBody) {
+    const std::string quadrupedPath =
+        ScratchFile("quadruped_path", ".csv", "t_ms,lf_x,lf_y,lf_z,rf_x,rf_y,rf_z,lr_x,lr_y,lr_z,rr_x,rr_y,rr_z\n"
+                                              "0,55,200,0,55,200,0,55,200,0,55,200,0\n");
+    const ToolRun r = RunTool("--body '" + kBodies + "hexapod.toml' path '" + quadrupedPath + "'");
+    EXPECT_EQ(2, r.status);
+    EXPECT_NE(std::string::npos, r.err.find(quadrupedPath + ":1: the header must be t_ms,lf_x,lf_y,lf_z,lm_x")) << r.err;
+    const ToolRun ok = RunTool("--body '" + kBodies + "quadruped.toml' path '" + quadrupedPath + "' --format json");
+    EXPECT_EQ(0, ok.status) << ok.err;
+}
+
+}  // namespace

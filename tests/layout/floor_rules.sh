@@ -39,10 +39,10 @@ allowed() {
     C|V) case $b in P|K|X) true ;; *) [ "$b" = "$a" ] ;; esac ;;
     F) case $b in P|K|X|C|F) true ;; *) false ;; esac ;;
     L) case $b in P|K|X|C|L) true ;; *) false ;; esac ;;
-    B) case $b in P|K|X|C|L|B) true ;; *) false ;; esac ;;
+    B) case $b in P|K|X|C|F|L|B) true ;; *) false ;; esac ;;
     T) case $b in P|K|X|C|V|F|L|B|T) true ;; *) false ;; esac ;;
     R) case $b in P|K|X|V|B|R|0|2|3) true ;; *) false ;; esac ;;
-    A) case $b in P|K|X|C|V|F|L|R|A|0|2|3) true ;; *) false ;; esac ;;
+    A) case $b in P|K|X|C|V|F|L|B|R|A|0|2|3) true ;; *) false ;; esac ;;
     # The test hooks and the start-up code both sit on the backends, side by side.
     *) case $b in [0-9]) [ "$b" -le "$a" ] && ! { [ "$a" = 6 ] && [ "$b" = 5 ]; } ;; *) false ;; esac ;;
   esac

@@ -209,7 +209,7 @@ TEST(BodyCommandTest, BadArgumentsAndBodiesAreOneLineAndExitTwo) {
         {kQuadruped + "gait --gait trot --stride 60 --lift 30 --period 800 --step 20 --format xml",
          "--format must be json, csv, ssc32, header or maestro, not 'xml'"},
         {kQuadruped + "pose --tilt 1,2", "--tilt needs three numbers with commas, such as 5,0,0"},
-        {kQuadruped + "walk", "--body takes pose, gait or urdf, not 'walk'"},
+        {kQuadruped + "walk", "--body takes pose, gait, path or urdf, not 'walk'"},
         {kHexapod + kTripod + " --cycles 100000 --step 1 --period 3600000",
          "the output would be 360000000001 frames, about 86.4 TB; above 100000000 frames or 2 GB, --yes-large "
          "writes it"},
