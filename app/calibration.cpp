@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "app/leg_output.h"
+#include "app/robot_motion.h"
 #include "controller/commands.h"
 #include "legfile/leg_file.h"
 #include "legfile/leg_file_edit.h"
+#include "robot/body_file.h"
 
 namespace {
 
@@ -41,6 +43,36 @@ ValueLimits Limits(const AppState& state) {
 }
 
 bool Bus(const AppState& state) { return IsBusProtocol(state.controller->protocol); }
+
+// Where S writes: the leg file, or for a robot its body file, in the
+// chosen leg's own tables ([leg.NAME.servo.JOINT]).
+const std::string& SavedFile(const AppState& state) {
+    return state.robot ? state.robot->bodyFile : state.legFile;
+}
+
+std::string TablePrefix(const AppState& state) {
+    return state.robot ? "leg." + state.robot->body.legs[state.robot->chosen].name + "." : std::string();
+}
+
+// The leg as the file says it now.
+bool ReadSavedLeg(const AppState& state, LegDescription& leg, std::string& error) {
+    if (!state.robot) {
+        LegSetup setup;
+        if (!ReadLegFile(state.legFile, setup, error)) return false;
+        leg = setup.leg;
+        return true;
+    }
+    Body body;
+    if (!ReadBodyFile(state.robot->bodyFile, body, error)) return false;
+    const std::string& name = state.robot->body.legs[state.robot->chosen].name;
+    const BodyLeg* saved = body.Leg(name);
+    if (!saved) {
+        error = state.robot->bodyFile + ": the leg " + name + " is gone from the file";
+        return false;
+    }
+    leg = saved->leg;
+    return true;
+}
 
 // The selected servo alone, paced like every pose.
 void SendPulse(AppState& state) {
@@ -201,7 +233,7 @@ void Save(AppState& state) {
     if (!c.unsaved) return;
     LegSetup saved;
     std::string error;
-    if (!ReadLegFile(state.legFile, saved, error)) {
+    if (!ReadSavedLeg(state, saved.leg, error)) {
         c.note = "calibration not saved: " + error;
         return;
     }
@@ -213,27 +245,40 @@ void Save(AppState& state) {
         if (!fit) continue;
         const JointRange* range = fit->range ? &*fit->range : nullptr;
         for (LegFileChange& change : CalibrationChanges(saved.leg, static_cast<Joint>(j), fit->fitted, range, unitsKey)) {
+            change.table = TablePrefix(state) + change.table;
             changes.push_back(std::move(change));
         }
         joints += std::string(joints.empty() ? "" : " and ") + saved.leg.NameOf(static_cast<Joint>(j));
     }
     // Never long: another program's write takes milliseconds, and the
     // window must not stop for one that holds the file.
-    if (!WriteLegFileChanges(state.legFile, changes, error, kWindowLockWaitMs)) {
+    const std::string& file = SavedFile(state);
+    EditedTextCheck readsBack;
+    if (state.robot) {
+        readsBack = [](const std::string& text, std::string& why) {
+            Body body;
+            return ParseBodyText(text, "the edited body file", body, why);
+        };
+    }
+    if (!WriteLegFileChanges(file, changes, error, kWindowLockWaitMs, readsBack)) {
         // The marks and the fits stay: S tries again.
         c.note = "calibration not saved: " + error;
         return;
     }
     // The window takes the file's new numbers: the cloud follows new limits.
-    if (ReadLegFile(state.legFile, saved, error)) {
+    if (ReadSavedLeg(state, saved.leg, error)) {
         state.legDescription = saved.leg;
         state.leg->description = saved.leg;
+        if (state.robot) {
+            state.robot->body.legs[state.robot->chosen].leg = saved.leg;
+            SolveRobot(*state.robot);
+        }
         c.fileServos = saved.leg.servos;
         c.cloudStale = true;
     }
     c.acceptedFits = {};
     c.unsaved = false;
-    c.saved = "calibration of the " + joints + " saved to " + state.legFile;
+    c.saved = "calibration of the " + joints + " saved to " + file;
     c.note = c.saved + ": Tab calibrates the next joint, C or Escape leaves";
 }
 

@@ -176,6 +176,27 @@ void DrawLegFromAbove(Leg* leg) {
                 leg->description, poses);
 }
 
+// While the chosen leg's yaw is calibrated, its foot from above at the
+// reference yaw and where the jogged servo turns it: the front view shows
+// the same picture for a yaw and its mirror image about 90 degrees.
+void AddYawReference(const RobotState& robot, RobotTopViewScene& scene) {
+    const Calibration& c = app.calibration;
+    const BodyLeg& leg = robot.body.legs[robot.chosen];
+    if (!c.active || c.joint != kYawJoint || leg.leg.first != FirstJoint::kYaw || !app.haveValidTarget) return;
+    const std::array<int, kJointCount> drawn = JointDegrees(app.leg->solved);
+    std::array<double, kJointCount> degrees{};
+    for (int j = 0; j < kJointCount; ++j) degrees[j] = drawn[j];
+    auto footInWorld = [&](double yaw) {
+        degrees[kYawJoint] = yaw;
+        return WorldFromBody(robot.pose, BodyFromLeg(leg, ForwardKinematics(leg.leg, degrees).foot));
+    };
+    scene.referenceFoot = footInWorld(ReferenceAngle(app));
+    const std::optional<ServoSetting>& fileServo = app.leg->description.servos[kYawJoint];
+    if (!fileServo) return;
+    const ServoSetting servo = c.fitted ? *c.fitted : *fileServo;
+    scene.joggedFoot = footInWorld(JointAngleAt(servo, ServoDegreesAt(servo, c.value)));
+}
+
 // The robot from above beside the leg, and under it the key of each leg,
 // the chosen one marked.
 void DrawRobotBeside(const RobotState& robot) {
@@ -185,6 +206,7 @@ void DrawRobotBeside(const RobotState& robot) {
     scene.selected = static_cast<int>(robot.chosen);
     scene.leastMargin = robot.walk.minMargin ? *robot.walk.minMargin : 0.0;
     if (app.showRealLeg) scene.realFeet = RealRobotFeet(app);
+    AddYawReference(robot, scene);
     // A steady frame: the mounts and stance points at rest, with a
     // quarter of each leg's reach around them for its steps.
     for (const BodyLeg& leg : robot.body.legs) {
@@ -329,6 +351,7 @@ void ForgetTaps() {
         WasTapped(key);
     }
     for (int key : CalibrationKeys()) WasTapped(key);
+    for (int key = '1'; key <= '8'; ++key) WasTapped(key);
 }
 
 bool Held(int key) {
@@ -432,10 +455,12 @@ void OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam) {
     if (app.robot && RobotKeys(window)) return;
     if (WasTapped(kCalibrateKey)) {
         if (CanCalibrate(app)) {
+            if (app.robot) StopWalking(*app.robot);
             StartCalibration(app);
         } else {
-            app.keyNote = app.teaching ? "C calibrates with the torque on: T first"
-                                       : "C calibrates with a leg file whose [controller] drives a joint with a channel";
+            app.keyNote = app.teaching  ? "C calibrates with the torque on: T first"
+                          : app.robot ? "C calibrates a leg whose servos the body file's [controller] drives"
+                                      : "C calibrates with a leg file whose [controller] drives a joint with a channel";
         }
         ForgetTaps();
         PostMessageA(window, WM_REDRAW, wParam, lParam);

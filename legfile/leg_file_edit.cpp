@@ -356,7 +356,7 @@ private:
 }  // namespace
 
 bool EditLegText(const std::string& text, const std::vector<LegFileChange>& changes, std::string& edited,
-                 std::string& error) {
+                 std::string& error, const EditedTextCheck& readsBack) {
     const std::vector<Line> lines = SplitLines(text);
     const std::vector<bool> insideValue = ValueSpans().LinesInside(text, lines);
     LegTextEdits edits(text);
@@ -376,7 +376,7 @@ bool EditLegText(const std::string& text, const std::vector<LegFileChange>& chan
     // changes (ReadsBackAsChanged compares it with the original).
     LegSetup setup;
     std::string why;
-    if (!ParseLegText(edited, "the edited leg file", setup, why)) {
+    if (readsBack ? !readsBack(edited, why) : !ParseLegText(edited, "the edited leg file", setup, why)) {
         error = "cannot place the new values in this file's layout (" + why + ")";
         return false;
     }
@@ -429,7 +429,7 @@ bool WriteReplacing(const std::string& name, const std::string& modeOf, const st
 }  // namespace
 
 bool WriteLegFileChanges(const std::string& path, const std::vector<LegFileChange>& changes, std::string& error,
-                         int lockWaitMs) {
+                         int lockWaitMs, const EditedTextCheck& readsBack) {
     std::string target;
     if (!FileToEdit(path, target, error)) return false;
     std::string why;
@@ -443,7 +443,7 @@ bool WriteLegFileChanges(const std::string& path, const std::vector<LegFileChang
     std::string text;
     if (!ReadLegFileText(target, text, error)) return false;
     std::string edited;
-    if (!EditLegText(text, changes, edited, why)) {
+    if (!EditLegText(text, changes, edited, why, readsBack)) {
         error = path + ": " + why;
         return false;
     }

@@ -3,6 +3,7 @@
 // line, key order, quoting and spacing of the rest stays byte for byte.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,11 @@ std::vector<LegFileChange> CalibrationChanges(const LegDescription& before, Join
 // lines) or a layout where the change cannot be placed (the table given as
 // dotted keys or inline): the edited text must read back as a leg file with
 // the new values.
+// How an edited text is read back, when it is not a leg file (a body
+// file): false with why it does not read.
+using EditedTextCheck = std::function<bool(const std::string& text, std::string& why)>;
 bool EditLegText(const std::string& text, const std::vector<LegFileChange>& changes, std::string& edited,
-                 std::string& error);
+                 std::string& error, const EditedTextCheck& readsBack = {});
 
 // The changes written into the file at path: the previous file kept as
 // PATH.bak, the new one written beside it under a temporary name and
@@ -43,4 +47,4 @@ bool EditLegText(const std::string& text, const std::vector<LegFileChange>& chan
 // values, or a file that changed while it was being written.
 constexpr int kLegFileLockWaitMs = 10000;
 bool WriteLegFileChanges(const std::string& path, const std::vector<LegFileChange>& changes, std::string& error,
-                         int lockWaitMs = kLegFileLockWaitMs);
+                         int lockWaitMs = kLegFileLockWaitMs, const EditedTextCheck& readsBack = {});

@@ -14,6 +14,8 @@ namespace {
 const COLORREF kBodyColour = 0x969696;
 const COLORREF kFootColour = RGB(200, 200, 200);
 const COLORREF kSelectedColour = RGB(255, 255, 255);
+const COLORREF kJoggedColour = RGB(255, 170, 0);     // as the jogged leg in the front view
+const COLORREF kReferenceColour = RGB(255, 255, 255);
 const COLORREF kRealFootColour = RGB(0, 220, 255);  // the real leg's colour in the front view
 const COLORREF kComColour = RGB(255, 170, 0);
 const int kMarginPixels = 12;
@@ -131,6 +133,11 @@ void DrawRobotTopView(HDC dc, const RECT& box, const RobotTopViewScene& s) {
         Line(dc, colour, m.At(s.mounts[i]), m.At(s.feet[i]));
         Mark(dc, kBodyColour, m.At(s.mounts[i]), true);
         Mark(dc, colour, m.At(s.feet[i]), s.down[i]);
+    }
+    if (s.selected >= 0 && static_cast<size_t>(s.selected) < s.mounts.size()) {
+        const POINT mount = m.At(s.mounts[s.selected]);
+        if (s.joggedFoot) Line(dc, kJoggedColour, mount, m.At(*s.joggedFoot));
+        if (s.referenceFoot) Line(dc, kReferenceColour, mount, m.At(*s.referenceFoot));
     }
     const POINT com = m.At(s.centreOfMass);
     Line(dc, kComColour, POINT{com.x - 4, com.y}, POINT{com.x + 5, com.y});

@@ -22,6 +22,12 @@ struct RobotTopViewScene {
     // Where bus servos say each foot really is (world), drawn behind the
     // commanded feet; none for a leg that did not answer.
     std::vector<std::optional<Vec3>> realFeet;
+    // While the chosen leg's yaw is calibrated: where its foot goes with
+    // the yaw at the reference angle, and where the jogged servo puts it
+    // (world), each drawn as a line from its mount, so that a yaw servo
+    // turning the wrong way shows at once.
+    std::optional<Vec3> referenceFoot;
+    std::optional<Vec3> joggedFoot;
     // When given, the view fits these points rather than the mounts and
     // feet, so that its scale stays put while the robot moves.
     std::vector<Vec3> extent;
