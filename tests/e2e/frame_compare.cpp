@@ -10,9 +10,13 @@
 namespace {
 
 // The readout stands at x = outer width - 44 in rows 70 to 126; its text is
-// drawn by each system's own font.
+// drawn by each system's own font. So is a robot's, beside the leg: the
+// margin at the foot of its view from above, and the list of its legs.
 bool InReadout(int x, int y) {
-    return x >= 600 && y >= 66 && y < 130;
+    const bool numbers = x >= 600 && x < 700 && y >= 66 && y < 130;
+    const bool margin = x >= 700 && y >= 310 && y < 332;
+    const bool legs = x >= 700 && y >= 336 && y < 500;
+    return numbers || margin || legs;
 }
 
 }  // namespace
@@ -27,7 +31,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "frame_compare: cannot read the screenshots\n");
         return 2;
     }
-    int width = std::min(std::min(a.width, b.width), 700);
+    // A robot's window is 1040 wide, a leg's 700.
+    int width = std::min(std::min(a.width, b.width), 1040);
     int height = std::min(std::min(a.height, b.height), 850);
     long differing = 0;
     int firstX = -1, firstY = -1;

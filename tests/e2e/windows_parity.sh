@@ -33,7 +33,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_xvfb 141 190 1600x1000
+# A robot's window is wider: TAVRIN_PARITY_SCREEN and TAVRIN_PARITY_SHIFT
+# make room for two side by side.
+start_xvfb 141 190 "${TAVRIN_PARITY_SCREEN:-1600x1000}"
 pids+=("$xvfb_pid")
 # The prefix is made before the timing matters.
 "${wine_run[@]}"
@@ -50,16 +52,16 @@ start() {  # start NAME COMMAND...: prints the window id
   local name=$1; shift
   "$@" >"$work/$name.log" 2>&1 &
   pids+=($!)
-  timeout 60 xdotool search --sync --onlyvisible --pid $! --name '^Tavrin FrontView$' 2>/dev/null | head -n 1
+  timeout 60 xdotool search --sync --onlyvisible --pid $! --name '^Tavrin FrontView( |$)' 2>/dev/null | head -n 1
 }
 linux=$(start linux "$tavrin" "$@")
 [ -n "$linux" ] || fail "the portable build's window did not appear"
 "${wine_run[@]}" "$tavrin_exe" "$@" >"$work/wine.log" 2>&1 &
 pids+=($!)
-windows=$(timeout 90 bash -c 'until id=$(xdotool search --onlyvisible --name "^Tavrin FrontView$" | grep -vx "$0" | head -n 1) && [ -n "$id" ]; do sleep 0.5; done; echo $id' "$linux")
+windows=$(timeout 90 bash -c 'until id=$(xdotool search --onlyvisible --name "^Tavrin FrontView( |\$)" | grep -vx "$0" | head -n 1) && [ -n "$id" ]; do sleep 0.5; done; echo $id' "$linux")
 [ -n "$windows" ] || fail "the Windows build's window did not appear under Wine"
 # Side by side, so that neither covers the other.
-xdotool windowmove "$linux" 800 0
+xdotool windowmove "$linux" "${TAVRIN_PARITY_SHIFT:-800}" 0
 sleep 1
 
 compare() {  # compare NAME
