@@ -664,11 +664,12 @@ bool ReadLegFile(const std::string& path, LegDescription& leg, std::string& erro
     return true;
 }
 
-bool ReadLegFileText(const std::string& path, std::string& text, std::string& error) {
-    if (RefuseSpecialFile(path, "leg file", error)) return false;
+bool ReadLegFileText(const std::string& path, std::string& text, std::string& error, const char* what) {
+    const std::string kind = what;
+    if (RefuseSpecialFile(path, what, error)) return false;
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file) {
-        error = path + ": cannot open the leg file: " + std::strerror(errno);
+        error = path + ": cannot open the " + kind + ": " + std::strerror(errno);
         return false;
     }
     text.clear();
@@ -677,12 +678,12 @@ bool ReadLegFileText(const std::string& path, std::string& text, std::string& er
     while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
         text.append(buffer, got);
         if (text.size() > static_cast<size_t>(kMaxLegFileBytes)) {
-            error = path + ": too large for a leg file (over " + std::to_string(kMaxLegFileBytes) + " bytes)";
+            error = path + ": too large for a " + kind + " (over " + std::to_string(kMaxLegFileBytes) + " bytes)";
             return false;
         }
     }
     if (std::ferror(file.get())) {
-        error = path + ": cannot read the leg file: " + std::strerror(errno);
+        error = path + ": cannot read the " + kind + ": " + std::strerror(errno);
         return false;
     }
     return true;

@@ -31,6 +31,7 @@ struct LegSetup {
 bool ReadLegFile(const std::string& path, LegSetup& setup, std::string& error);
 // A leg file's bytes, as every reader of one takes them: a special file
 // (a FIFO, a device) is refused before it is opened, and a file larger than
-// a leg file could be is refused once that much is read.
-bool ReadLegFileText(const std::string& path, std::string& text, std::string& error);
+// a leg file could be is refused once that much is read. Messages call it
+// what ("body file" for a robot's).
+bool ReadLegFileText(const std::string& path, std::string& text, std::string& error, const char* what = "leg file");
 bool ParseLegText(const std::string& text, const std::string& path, LegSetup& setup, std::string& error);

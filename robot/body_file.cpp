@@ -296,5 +296,5 @@ bool ParseBodyText(const std::string& text, const std::string& path, Body& body,
 
 bool ReadBodyFile(const std::string& path, Body& body, std::string& error) {
     std::string text;
-    return ReadLegFileText(path, text, error) && ParseBodyText(text, path, body, error);
+    return ReadLegFileText(path, text, error, "body file") && ParseBodyText(text, path, body, error);
 }

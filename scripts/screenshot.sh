@@ -3,7 +3,9 @@
 # Xvfb display, drags the foot to a bent pose, and saves the window as PNG.
 #   scripts/screenshot.sh [OUTPUT.png [PROGRAM ARGS...]]
 # (default docs/tavrin-frontview.png; the arguments go to the program, such
-# as --leg legs/example.toml --angles; SHOT_X and SHOT_Y move the drag's end).
+# as --leg legs/example.toml --angles; SHOT_X and SHOT_Y move the drag's end;
+# SHOT_KEYS are keys pressed after it, such as "g" to walk a robot, and
+# SHOT_WAIT the seconds waited before the picture, 1 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/tavrin-frontview.png}
@@ -33,7 +35,8 @@ for step in 1 2 3 4 5; do
   xdotool mousemove $((X + 400 + (to_x - 400) * step / 5)) $((Y + 624 + (to_y - 624) * step / 5))
 done
 xdotool mouseup 1
-sleep 1
+for key in ${SHOT_KEYS:-}; do xdotool key "$key"; sleep 0.2; done
+sleep "${SHOT_WAIT:-1}"
 mkdir -p "$(dirname "$out")"
 import -window "$window" "$out"
 echo "saved $out"

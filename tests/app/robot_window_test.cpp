@@ -434,3 +434,38 @@ TEST(RobotPathCommand, RefusesAPathOfAnotherBody) {
 }
 
 }  // namespace
+
+namespace {
+
+// A robot's command line: what is refused, with one line each, before any
+// window opens.
+TEST(RobotCommandLine, BadBodiesAndWalksAreOneLine) {
+    const std::string hexapod = kBodies + "hexapod.toml", quadruped = kBodies + "quadruped.toml";
+    const struct {
+        std::string line, error;
+    } cases[] = {
+        {"--body " + hexapod + " --leg x.toml", "--leg and --body: one leg or one robot (see tavrin --help)"},
+        {"--stride 40", "--stride walks a robot: it needs --body FILE (see tavrin --help)"},
+        {"--body " + hexapod + " --gait", "--gait needs a value (see tavrin --help)"},
+        {"--body " + hexapod + " --step 5 --step 6", "--step given twice (see tavrin --help)"},
+        {"--body " + hexapod + " --period 0", "--period must be whole milliseconds from 1 to 3600000, not '0'"},
+        {"--body " + quadruped + " --gait tripod",
+         "tripod needs 3 legs a side (this robot has 2 left, 2 right): give its phases in the body file, "
+         "[gait.tripod] phase = {LEG = 0.5, ...}"},
+        {"--body " + kBodies + "missing.toml", kBodies + "missing.toml: cannot open the body file: No such file or directory"},
+        {"--body " + quadruped + " --no-controller --play " + hexapod, hexapod + ":15: the header must be t_ms,lf_x,lf_y,lf_z,rf_x"},
+    };
+    for (const auto& c : cases) {
+        TavrinResetForTests();
+        ResetApplicationState();
+        ::testing::internal::CaptureStderr();
+        const StartupAction action = ApplyCommandLine(c.line.c_str());
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(StartupAction::Refuse, action) << c.line;
+        EXPECT_EQ(0u, err.find("tavrin: " + c.error)) << c.line << "\n" << err;
+        EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+    }
+    ResetApplicationState();
+}
+
+}  // namespace
