@@ -1,6 +1,7 @@
 // The robot's motion recorded and played back.
 #include "app/robot_recording.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -22,12 +23,15 @@ std::string FileForRecording(const AppState& state) {
     return UnusedPathFileName(local);
 }
 
-void AddRow(RobotState& robot, int64_t nowMs) {
+// A row of the feet now; one that moves no foot is left out, but for the
+// last, which holds the pose until the recording stops.
+void AddRow(RobotState& robot, int64_t nowMs, bool last = false) {
     BodyPathRow row;
     // A clock that steps back gives the row the time of the one before.
     const int64_t t = nowMs - robot.recordStartMs;
     row.tMs = robot.recorded.empty() ? 0.0 : std::max(robot.recorded.back().tMs, static_cast<double>(t));
     for (const LegSolve& leg : robot.legs) row.feet.push_back(leg.target);
+    if (!last && !robot.recorded.empty() && robot.recorded.back().feet == row.feet) return;
     robot.recorded.push_back(std::move(row));
 }
 
@@ -59,7 +63,7 @@ void ToggleRobotRecording(AppState& state) {
     RobotState& robot = *state.robot;
     std::string error;
     if (robot.recording) {
-        AddRow(robot, state.Now());
+        AddRow(robot, state.Now(), true);
         robot.recording = false;
         SaveRecording(state, error);
         return;
@@ -89,7 +93,7 @@ void RecordRobot(AppState& state) {
 void SaveRobotRecordingAtExit(AppState& state) {
     RobotState& robot = *state.robot;
     if (robot.recording) {
-        AddRow(robot, state.Now());
+        AddRow(robot, state.Now(), true);
         robot.recording = false;
     } else if (!state.recordingUnsaved) {
         return;
@@ -127,8 +131,15 @@ bool AdvanceRobotPlayback(AppState& state) {
     RobotState& robot = *state.robot;
     if (!robot.playing) return false;
     const double t = static_cast<double>(state.Now() - robot.playStartMs);
-    ShowPlayedFrame(robot, FrameAtTargets(robot.body, FeetAt(robot.playRows, t), robot.walk.minMargin));
-    if (t >= robot.playRows.back().tMs) StopRobotPlayback(state);
+    const std::vector<FootTarget> feet = FeetAt(robot.playRows, t);
+    const bool ended = t >= robot.playRows.back().tMs;
+    if (ended) StopRobotPlayback(state);
+    // A turn of the loop that finds the feet where they are (a hold, or
+    // within the same millisecond) draws nothing again.
+    bool moved = false;
+    for (size_t i = 0; i < feet.size() && !moved; ++i) moved = feet[i] != robot.legs[i].target;
+    if (!moved) return ended;
+    ShowPlayedFrame(robot, FrameAtTargets(robot.body, feet, robot.walk.minMargin));
     return true;
 }
 
@@ -136,7 +147,8 @@ int64_t NextRobotPlaybackMs(const AppState& state) {
     const RobotState& robot = *state.robot;
     if (!robot.playing) return -1;
     const int64_t now = state.Now();
-    const int64_t end = robot.playStartMs + static_cast<int64_t>(robot.playRows.back().tMs);
+    // Whole ms on the clock, rounded up so that the last wake is not early.
+    const int64_t end = robot.playStartMs + static_cast<int64_t>(std::ceil(robot.playRows.back().tMs));
     return std::max(robot.playStartMs, std::min(now + kPlaybackFrameMs, end));
 }
 
