@@ -53,9 +53,31 @@ void TiltBody(RobotState& robot, const Vec3& degrees) {
 
 namespace {
 
-GaitFrame WalkFrame(const RobotState& robot, uint64_t frame) {
-    const GaitFrames frames(robot.body, robot.plan, robot.walk.stride, robot.walk.minMargin);
-    return frames.At(static_cast<double>(frame * static_cast<uint64_t>(robot.walk.stepMs)));
+// The cycle in which the leg last lifted by t: it lifts at (n + phase) x
+// period for every whole n.
+int64_t CycleAt(const RobotState& robot, size_t leg, double tMs) {
+    return static_cast<int64_t>(std::floor(tMs / robot.walk.stride.periodMs - robot.plan.phase[leg]));
+}
+
+// The walk's frame k, each leg along its own heading: one that has lifted
+// since the frame before takes the heading steered to. The legs' headings
+// go into `steered`, to keep when the frame is shown.
+GaitFrame WalkFrame(const RobotState& robot, uint64_t k, LegHeadings& steered) {
+    const double t = static_cast<double>(k * static_cast<uint64_t>(robot.walk.stepMs));
+    std::vector<GaitFoot> feet;
+    for (size_t i = 0; i < robot.body.legs.size(); ++i) {
+        const int64_t cycle = CycleAt(robot, i, t);
+        if (cycle > steered.cycle[i]) {
+            steered.swingFrom[i] = steered.stance[i];
+            steered.stance[i] = robot.walk.stride.heading;
+            steered.cycle[i] = cycle;
+        }
+        Stride stride = robot.walk.stride;
+        stride.heading = steered.stance[i];
+        feet.push_back(SteeredFootAt(robot.body.legs[i], robot.plan.phase[i], robot.plan.duty, stride,
+                                     steered.swingFrom[i], t));
+    }
+    return FrameOfFeet(robot.body, feet, robot.walk.minMargin, t);
 }
 
 void ShowFrame(RobotState& robot, uint64_t k, const GaitFrame& frame) {
@@ -70,12 +92,18 @@ void ShowFrame(RobotState& robot, uint64_t k, const GaitFrame& frame) {
 }  // namespace
 
 void StartWalking(RobotState& robot, int64_t nowMs) {
-    const GaitFrame first = WalkFrame(robot, 0);
+    const size_t n = robot.body.legs.size();
+    LegHeadings steering;
+    steering.stance.assign(n, robot.walk.stride.heading);
+    steering.swingFrom.assign(n, robot.walk.stride.heading);
+    for (size_t i = 0; i < n; ++i) steering.cycle.push_back(CycleAt(robot, i, 0));
+    const GaitFrame first = WalkFrame(robot, 0, steering);
     if (!first.fault.empty()) {
         robot.fault = "the walk cannot start: " + first.fault;
         return;
     }
     robot.walking = true;
+    robot.steering = steering;
     robot.walkStartMs = nowMs;
     robot.pose = BodyPose{};
     ShowFrame(robot, 0, first);
@@ -84,8 +112,12 @@ void StartWalking(RobotState& robot, int64_t nowMs) {
 void StopWalking(RobotState& robot) {
     if (!robot.walking) return;
     robot.walking = false;
-    // At rest the body's frame is the world's: the feet stay where they are.
-    for (size_t i = 0; i < robot.legs.size(); ++i) robot.world[i] = robot.legs[i].body;
+    // At rest the body's frame is the world's: the feet stay where they
+    // are, a lifted one put down below where it is.
+    for (size_t i = 0; i < robot.legs.size(); ++i) {
+        robot.world[i] = robot.legs[i].body;
+        if (!robot.down[i]) robot.world[i][2] = StanceInBody(robot.body.legs[i])[2];
+    }
     SolveRobot(robot);
 }
 
@@ -94,13 +126,15 @@ bool AdvanceWalk(RobotState& robot, int64_t nowMs) {
     // A late turn of the loop skips to the newest frame due.
     const uint64_t k = static_cast<uint64_t>((nowMs - robot.walkStartMs) / robot.walk.stepMs);
     if (k == robot.walkFrame) return false;
-    const GaitFrame frame = WalkFrame(robot, k);
+    LegHeadings steered = robot.steering;
+    const GaitFrame frame = WalkFrame(robot, k, steered);
     if (!frame.fault.empty()) {
         StopWalking(robot);
         robot.fault = "walk stopped at " + std::to_string(k * static_cast<uint64_t>(robot.walk.stepMs)) +
                       " ms: " + frame.fault;
         return true;
     }
+    robot.steering = steered;
     ShowFrame(robot, k, frame);
     return true;
 }

@@ -27,7 +27,8 @@ void ShiftBody(RobotState& robot, const Vec3& by);
 void TiltBody(RobotState& robot, const Vec3& degrees);
 
 // Starts the walk at nowMs from its first frame, or stops it: the feet
-// stay planted where the last frame put them, under a level body.
+// stay planted where the last frame put them (a lifted foot put down below
+// where it is), under a level body.
 void StartWalking(RobotState& robot, int64_t nowMs);
 void StopWalking(RobotState& robot);
 // The newest frame due at nowMs, when it is not the one shown: true when
@@ -35,7 +36,7 @@ void StopWalking(RobotState& robot);
 bool AdvanceWalk(RobotState& robot, int64_t nowMs);
 // When the next frame is due, or -1 when not walking.
 int64_t NextWalkFrameMs(const RobotState& robot);
-// Turns the walk's heading by degrees, from the next frame on.
+// Turns the walk's heading by degrees: each leg takes it as it next lifts.
 void SteerWalk(RobotState& robot, double degrees);
 
 // For the title: the chosen leg, the gait and its speed, the margin, and

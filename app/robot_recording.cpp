@@ -116,7 +116,7 @@ void StartRobotPlayback(AppState& state) {
     }
     StopWalking(robot);
     robot.playing = true;
-    robot.playStartMs = state.Now();
+    robot.playStartMs = robot.playShownMs = state.Now();
     ShowPlayedFrame(robot, FrameAtTargets(robot.body, robot.playRows.front().feet, robot.walk.minMargin));
     state.pathNote = "playing";
 }
@@ -130,9 +130,13 @@ void StopRobotPlayback(AppState& state) {
 bool AdvanceRobotPlayback(AppState& state) {
     RobotState& robot = *state.robot;
     if (!robot.playing) return false;
-    const double t = static_cast<double>(state.Now() - robot.playStartMs);
-    const std::vector<FootTarget> feet = FeetAt(robot.playRows, t);
+    const int64_t now = state.Now();
+    const double t = static_cast<double>(now - robot.playStartMs);
     const bool ended = t >= robot.playRows.back().tMs;
+    // At most a frame of a 60 Hz screen, and the last row when it is due.
+    if (!ended && now - robot.playShownMs < kPlaybackFrameMs) return false;
+    robot.playShownMs = now;
+    const std::vector<FootTarget> feet = FeetAt(robot.playRows, t);
     if (ended) StopRobotPlayback(state);
     // A turn of the loop that finds the feet where they are (a hold, or
     // within the same millisecond) draws nothing again.
@@ -149,7 +153,7 @@ int64_t NextRobotPlaybackMs(const AppState& state) {
     const int64_t now = state.Now();
     // Whole ms on the clock, rounded up so that the last wake is not early.
     const int64_t end = robot.playStartMs + static_cast<int64_t>(std::ceil(robot.playRows.back().tMs));
-    return std::max(robot.playStartMs, std::min(now + kPlaybackFrameMs, end));
+    return std::max(robot.playStartMs, std::min(std::max(now, robot.playShownMs + kPlaybackFrameMs), end));
 }
 
 bool LoadRobotPlayFile(AppState& state, const std::string& path, std::string& error) {

@@ -12,6 +12,14 @@
 #include "robot/gait_frames.h"
 #include "robot/walk_options.h"
 
+// A walk's steering: the heading each leg stands along, the one its stance
+// before had (where its swing starts), and the cycle it last lifted in. A
+// leg takes a new heading only as it lifts, so that no standing foot slides.
+struct LegHeadings {
+    std::vector<double> stance, swingFrom;
+    std::vector<int64_t> cycle;
+};
+
 struct RobotState {
     Body body;
     std::string bodyFile;
@@ -28,6 +36,7 @@ struct RobotState {
     bool walking = false;
     int64_t walkStartMs = 0;
     uint64_t walkFrame = 0;        // the frame shown
+    LegHeadings steering;
 
     // What is shown and sent: every leg solved, which feet stand, the
     // margin, and what is wrong with the pose (a leg out of reach, the
@@ -45,4 +54,5 @@ struct RobotState {
     std::vector<BodyPathRow> playRows;
     bool playing = false;
     int64_t playStartMs = 0;
+    int64_t playShownMs = 0;       // when the frame shown was due
 };

@@ -371,9 +371,10 @@ Vec3 ArrowSteps() {
     return steps;
 }
 
-// The keys of a robot: which leg, the body's moves, the walk. True when
-// they took the key; plain arrows, a drag and the leg's own keys are left
-// to the leg.
+// The keys of a robot: which leg, the body's moves, the walk, its motion.
+// Each takes only its own keys (while walking or with Shift or Ctrl held,
+// the arrows and the keypad), and the leg's keys after it take the rest.
+// True when the robot has been drawn again.
 bool RobotKeys(HWND window) {
     RobotState& robot = *app.robot;
     bool taken = false;
@@ -396,35 +397,37 @@ bool RobotKeys(HWND window) {
         DiscardRobotRecording(app);
         taken = true;
     }
-    if (WasTapped(kPlayKey)) {
+    const bool play = WasTapped(kPlayKey), home = WasTapped(VK_HOME), gait = WasTapped(kGaitKey);
+    if (app.teaching && (play || home || gait)) {
+        // The hand holds the robot: T first.
+        app.keyNote = "the torque is off: T holds the robot first";
+        taken = true;
+    } else if (play) {
         if (app.dragging) ReleaseCapture();
         app.dragging = false;
         StartRobotPlayback(app);
         taken = true;
-    }
-    if (app.teaching) {
-        // The hand holds the robot: only T (or L) changes that.
-        if (WasTapped(VK_HOME) || WasTapped(kGaitKey)) app.keyNote = "the torque is off: T holds the robot first";
-    } else if (WasTapped(VK_HOME)) {
+    } else if (home) {
         StandNeutral(robot);
         taken = true;
-    } else if (WasTapped(kGaitKey)) {
+    } else if (gait) {
         if (robot.walking) StopWalking(robot);
         else StartWalking(robot, app.Now());
         taken = true;
-    } else if (robot.walking) {
-        // Left and right steer; up and down leave the walk as it is.
+    } else if (robot.walking || Held(VK_SHIFT) || Held(VK_CONTROL)) {
         const Vec3 steps = ArrowSteps();
-        if (steps[1] != 0) SteerWalk(robot, steps[1] * kSteerStep);
-        taken = true;
-    } else if (Held(VK_SHIFT) || Held(VK_CONTROL)) {
-        const bool shift = Held(VK_SHIFT);
-        const Vec3 steps = ArrowSteps();
-        // Shift: forward, left and up; Ctrl: the front down (pitch), the
-        // right side down (roll), and a turn to the left (yaw).
-        if (shift) ShiftBody(robot, {steps[0] * kBodyStep, steps[1] * kBodyStep, steps[2] * kBodyStep});
-        else TiltBody(robot, {-steps[1] * kTiltStep, steps[0] * kTiltStep, steps[2] * kTiltStep});
-        taken = true;
+        taken = taken || steps != Vec3{0, 0, 0};
+        if (robot.walking) {
+            // Left and right steer; up, down and the keypad leave the walk be.
+            if (steps[1] != 0) SteerWalk(robot, steps[1] * kSteerStep);
+        } else if (Held(VK_SHIFT)) {
+            // Forward, left and up.
+            ShiftBody(robot, {steps[0] * kBodyStep, steps[1] * kBodyStep, steps[2] * kBodyStep});
+        } else {
+            // The front down (pitch), the right side down (roll), a turn to
+            // the left (yaw).
+            TiltBody(robot, {-steps[1] * kTiltStep, steps[0] * kTiltStep, steps[2] * kTiltStep});
+        }
     }
     if (taken) RobotMoved(window);
     return taken;
@@ -452,7 +455,7 @@ void OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam) {
         PostMessageA(window, WM_REDRAW, wParam, lParam);
         return;
     }
-    if (app.robot && RobotKeys(window)) return;
+    const bool robotDrawn = app.robot && RobotKeys(window);
     if (WasTapped(kCalibrateKey)) {
         if (CanCalibrate(app)) {
             if (app.robot) StopWalking(*app.robot);
@@ -487,7 +490,7 @@ void OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam) {
         app.dragging = false;
         StartPlayback(app);
     }
-    if (!moved) PostMessageA(window, WM_REDRAW, wParam, lParam);
+    if (!moved && !robotDrawn) PostMessageA(window, WM_REDRAW, wParam, lParam);
 }
 
 // The pointer maps back to model units: (position - origin) / scale.

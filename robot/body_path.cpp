@@ -131,7 +131,11 @@ bool ReadBodyPathFile(const std::string& path, const Body& body, std::vector<Bod
         error = path + ": cannot read the body path";
         return false;
     }
-    if (rows.empty()) return Refuse(error, path, number, header ? "no rows after the header" : "no header");
+    if (!header) {
+        error = path + ": empty: a body path starts with the header " + BodyPathHeader(body);
+        return false;
+    }
+    if (rows.empty()) return Refuse(error, path, number, "no rows after the header");
     return true;
 }
 

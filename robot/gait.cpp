@@ -131,6 +131,11 @@ Vec3 Standing(const Vec3& stance, const Stride& stride, double duty, double u) {
 }  // namespace
 
 GaitFoot FootAt(const BodyLeg& leg, double phase, double duty, const Stride& stride, double tMs) {
+    return SteeredFootAt(leg, phase, duty, stride, stride.heading, tMs);
+}
+
+GaitFoot SteeredFootAt(const BodyLeg& leg, double phase, double duty, const Stride& stride, double swingFromHeading,
+                       double tMs) {
     double p = std::fmod(tMs / stride.periodMs - phase, 1.0);
     if (p < 0) p += 1.0;
     const double swing = 1.0 - duty;
@@ -145,7 +150,9 @@ GaitFoot FootAt(const BodyLeg& leg, double phase, double duty, const Stride& str
     // From where the last stance ended to where the next begins.
     const double s = p / swing;
     const double back = (1 - std::cos(kPi * s)) / 2;
-    const Vec3 from = Standing(stance, stride, duty, stanceMs / 2);
+    Stride before = stride;
+    before.heading = swingFromHeading;
+    const Vec3 from = Standing(stance, before, duty, stanceMs / 2);
     const Vec3 to = Standing(stance, stride, duty, -stanceMs / 2);
     foot.body = {from[0] + (to[0] - from[0]) * back, from[1] + (to[1] - from[1]) * back,
                  stance[2] + stride.lift * std::sin(kPi * s)};

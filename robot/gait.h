@@ -42,6 +42,12 @@ struct GaitFoot {
 
 // Where the leg's foot is at t ms, in the body's frame.
 GaitFoot FootAt(const BodyLeg& leg, double phase, double duty, const Stride& stride, double tMs);
+// The same for a leg steered to stride.heading at its last lift-off: in
+// the air it goes from where its stance along swingFromHeading ended to
+// where the new one begins, so that no standing foot slides when the
+// heading changes.
+GaitFoot SteeredFootAt(const BodyLeg& leg, double phase, double duty, const Stride& stride, double swingFromHeading,
+                       double tMs);
 
 // The frames' times over cycles periods every step ms, whole milliseconds:
 // 0, step, ... and the end, cycles × period, always. Worked out one at a

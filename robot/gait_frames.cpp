@@ -22,19 +22,27 @@ std::string PoseFault(const Body& body, const std::vector<LegSolve>& legs, const
     return {};
 }
 
-GaitFrame GaitFrames::At(double tMs) const {
+GaitFrame FrameOfFeet(const Body& body, const std::vector<GaitFoot>& feet, const std::optional<double>& minMargin,
+                      double tMs) {
     GaitFrame frame;
     frame.t = tMs;
+    frame.feet = feet;
     std::vector<Vec3> standing;
-    for (size_t i = 0; i < body_.legs.size(); ++i) {
-        const GaitFoot foot = FootAt(body_.legs[i], plan_.phase[i], plan_.duty, stride_, tMs);
-        frame.feet.push_back(foot);
-        frame.legs.push_back(SolveLegAt(body_.legs[i], foot.body));
-        if (foot.down) standing.push_back(foot.body);
+    for (size_t i = 0; i < body.legs.size(); ++i) {
+        frame.legs.push_back(SolveLegAt(body.legs[i], feet[i].body));
+        if (feet[i].down) standing.push_back(feet[i].body);
     }
-    frame.margin = PoseMargin(body_, BodyPose{}, standing);
-    frame.fault = PoseFault(body_, frame.legs, frame.margin, minMargin_);
+    frame.margin = PoseMargin(body, BodyPose{}, standing);
+    frame.fault = PoseFault(body, frame.legs, frame.margin, minMargin);
     return frame;
+}
+
+GaitFrame GaitFrames::At(double tMs) const {
+    std::vector<GaitFoot> feet;
+    for (size_t i = 0; i < body_.legs.size(); ++i) {
+        feet.push_back(FootAt(body_.legs[i], plan_.phase[i], plan_.duty, stride_, tMs));
+    }
+    return FrameOfFeet(body_, feet, minMargin_, tMs);
 }
 
 std::string GaitFrames::Describe() const {

@@ -25,6 +25,11 @@ struct GaitFrame {
 std::string PoseFault(const Body& body, const std::vector<LegSolve>& legs, const std::optional<double>& margin,
                       const std::optional<double>& minMargin);
 
+// The frame of feet at these points of the body's frame: every leg solved,
+// the margin over the standing ones, and the fault.
+GaitFrame FrameOfFeet(const Body& body, const std::vector<GaitFoot>& feet, const std::optional<double>& minMargin,
+                      double tMs);
+
 // Where frames come from, for writing them out: a gait, or a recorded
 // motion of the robot.
 class FrameSource {

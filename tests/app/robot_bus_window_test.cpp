@@ -126,6 +126,13 @@ TEST_P(RobotOnBus, EveryServoIsReadBackAndTheRobotIsTaughtByHand) {
                std::abs(robot().legs[pushed].deg[kHipJoint] - RealDegrees(pushed, kHipJoint)) <= 1;
     }, 8000)) << robot().legs[other].deg[kKneeJoint] << " for " << RealDegrees(other, kKneeJoint);
 
+    // The hand holds the robot: a walk or a playback waits for T.
+    Press('G');
+    Press('P');
+    EXPECT_FALSE(robot().walking);
+    EXPECT_FALSE(robot().playing);
+    EXPECT_NE(std::string::npos, Title().find("the torque is off: T holds the robot first")) << Title();
+
     // T again holds every servo where it stands.
     Press('T');
     ASSERT_FALSE(app.teaching);

@@ -13,6 +13,7 @@
 #include "app_fixture.h"
 #include "fake_controller.h"
 #include "robot/frames.h"
+#include <cmath>
 #include "tests/support/scratch_file.h"
 #include "tests/support/tool_run.h"
 
@@ -192,26 +193,73 @@ TEST_F(RobotWindow, WalkingIsTheGaitCommandFrameByFrame) {
         ASSERT_EQ(expected.degrees[k], RobotDegrees()) << "frame " << k;
         EXPECT_EQ(Xyz(ChosenTarget(robot())), Xyz(app.target));
     }
-    // G stops it where it stands; the feet stay planted.
-    const std::vector<int> standing = RobotDegrees();
+    // G stops it where it stands: the standing feet stay planted.
+    const std::vector<LegSolve> walked = robot().legs;
+    const std::vector<bool> down = robot().down;
     Press('G');
     EXPECT_FALSE(robot().walking);
-    EXPECT_EQ(standing, RobotDegrees());
     robotNow += 500;
     OnLoopTurn(app.hWnd);
-    EXPECT_EQ(standing, RobotDegrees());
+    for (size_t i = 0; i < walked.size(); ++i) {
+        if (down[i]) {
+            EXPECT_EQ(walked[i].deg, robot().legs[i].deg) << robot().body.legs[i].name;
+        }
+    }
 }
 
-TEST_F(RobotWindow, TheArrowsSteerAWalk) {
+// Steering turns each leg as it lifts: no standing foot slides faster
+// than the stride carries it (52 units over half a period: 2.08 a frame of
+// 20 ms), and once every leg has stepped the walk is the gait command's
+// with the new heading.
+TEST_F(RobotWindow, SteeringNeverSlidesAStandingFoot) {
+    const int64_t start = robotNow;
     Press('G');
-    Press(VK_LEFT, 2);
-    Press(VK_RIGHT);
+    std::vector<Vec3> before;
+    std::vector<bool> downBefore;
+    for (size_t k = 0; k <= 80; ++k) {
+        if (k == 13) Press(VK_LEFT);
+        robotNow = start + static_cast<int64_t>(20 * k);
+        OnLoopTurn(app.hWnd);
+        ASSERT_TRUE(Pump());
+        for (size_t i = 0; k > 0 && i < robot().legs.size(); ++i) {
+            if (!downBefore[i] || !robot().down[i]) continue;
+            const Vec3& a = before[i];
+            const Vec3& b = robot().legs[i].body;
+            EXPECT_LE(std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]), 2.08 + 1e-9)
+                << robot().body.legs[i].name << " at frame " << k;
+        }
+        before.clear();
+        for (const LegSolve& leg : robot().legs) before.push_back(leg.body);
+        downBefore = robot().down;
+    }
     EXPECT_EQ(15, robot().walk.stride.heading);
-    const ToolRun gait = RunTool("--body '" + kBodies + "hexapod.toml' gait --heading 15");
-    const CsvFrames expected = ReadCsv(gait.out);
-    robotNow += 20 * 7;
+    const ToolRun gait = RunTool("--body '" + kBodies + "hexapod.toml' gait --heading 15 --cycles 2");
+    EXPECT_EQ(ReadCsv(gait.out).degrees[80], RobotDegrees());
+}
+
+// While it walks, the arrows steer and the leg's own keys act at once;
+// stopped mid-stride, a lifted foot is put down below where it was.
+TEST_F(RobotWindow, KeysDuringAWalkAndAStopMidStride) {
+    const int64_t start = robotNow;
+    Press('G');
+    Press('A');
+    EXPECT_TRUE(app.showAngles);
+    EXPECT_TRUE(robot().walking);
+    robotNow = start + 13 * 20;
     OnLoopTurn(app.hWnd);
-    EXPECT_EQ(expected.degrees[7], RobotDegrees());
+    ASSERT_TRUE(Pump());
+    const std::vector<bool> down = robot().down;
+    ASSERT_NE(std::vector<bool>(down.size(), true), down) << "a tripod has three feet up mid-swing";
+    Press('G');
+    EXPECT_FALSE(robot().walking);
+    EXPECT_TRUE(app.showAngles) << "the A pressed while walking acted then, not now";
+    for (size_t i = 0; i < robot().world.size(); ++i) {
+        EXPECT_EQ(StanceInBody(robot().body.legs[i])[2], robot().world[i][2]) << robot().body.legs[i].name;
+        EXPECT_TRUE(robot().down[i]);
+    }
+    EXPECT_TRUE(robot().fault.empty()) << robot().fault;
+    Press(VK_UP);
+    EXPECT_TRUE(app.showAngles);
 }
 
 class RobotWindowWithOptions : public RobotWindow {
@@ -394,8 +442,9 @@ TEST_F(RobotRecordingWindow, AMotionRecordedIsPlayedAndExportedAsItWas) {
         ASSERT_TRUE(Pump());
         note();
     }
+    robotNow += 20;
     Press('G');
-    robotNow += 60;
+    robotNow += 40;
     Press('R');
     ASSERT_NE(std::string::npos, Title().find("saved " + RecordFile())) << Title();
     const std::vector<int> last = RobotDegrees();

@@ -58,7 +58,15 @@ sleep 2
 xdotool mousemove --window "$window" 900 700
 xdotool windowfocus --sync "$window"
 sleep 0.5
-xdotool key g
+# G, and again if the title does not say the robot walks (a key that a
+# busy Wine has not taken in yet).
+walking() { xdotool getwindowname "$window" | grep -q 'walking'; }
+for _ in 1 2 3; do
+  xdotool key g
+  for _ in $(seq 20); do walking && break; sleep 0.1; done
+  walking && break
+done
+walking || fail "G did not start the walk: $(xdotool getwindowname "$window")"
 sleep 3
 xdotool key g
 sleep 1
@@ -74,7 +82,12 @@ value_columns = [i for i, name in enumerate(header) if name.endswith("_us")]
 frames = {tuple(int(r[i]) for i in value_columns) for r in rows}
 lines = open(sys.argv[2]).read().splitlines()[1:]
 updates = [tuple(int(p.split("=")[1]) for p in l.split()) for l in lines if l.strip()]
-walking = [u for u in updates if u in frames]
+order = [tuple(int(r[i]) for i in value_columns) for r in rows]
+period = (len(order) - 1) // 2
+index = {}
+for k in range(period):
+    index.setdefault(order[k], k)
+walking = [u for u in updates[1:] if u in frames]
 strangers = [u for u in updates[1:] if u not in frames]
 print(f"{len(updates)} updates, {len(walking)} of them frames of the gait")
 for u in updates:
@@ -86,5 +99,9 @@ if strangers:
     sys.exit(f"{len(strangers)} updates are no frame of the gait, such as {strangers[0]}")
 if len(walking) < 20:
     sys.exit(f"only {len(walking)} frames of the walk went out in three seconds")
+# In order, frame after frame: a late turn of the loop may skip one or two.
+steps = [(index[b] - index[a]) % period for a, b in zip(walking, walking[1:])]
+if any(s < 1 or s > 3 for s in steps):
+    sys.exit(f"the frames went out of order: steps of {sorted(set(steps))} frames")
 PY
 echo "windows robot wire: every update of the walk is a frame of the gait export, every servo in it"
