@@ -87,14 +87,15 @@ period = (len(order) - 1) // 2
 index = {}
 for k in range(period):
     index.setdefault(order[k], k)
-walking = [u for u in updates[1:] if u in frames]
-strangers = [u for u in updates[1:] if u not in frames]
+walking = [u for u in updates[1:-1] if u in frames]
+# The first update is the robot at rest, before G; the last may be the
+# stop, its lifted feet put down.
+strangers = [u for u in updates[1:-1] if u not in frames]
 print(f"{len(updates)} updates, {len(walking)} of them frames of the gait")
 for u in updates:
     if len(u) != len(value_columns):
         sys.exit(f"an update of {len(u)} servos, not {len(value_columns)}")
-# The first update is the robot at rest, before G; every later one is a
-# frame of the walk, and three seconds hold dozens of them.
+# Every other one is a frame of the walk, and three seconds hold dozens.
 if strangers:
     sys.exit(f"{len(strangers)} updates are no frame of the gait, such as {strangers[0]}")
 if len(walking) < 20:
