@@ -260,7 +260,8 @@ void Save(AppState& state) {
             return ParseBodyText(text, "the edited body file", body, why);
         };
     }
-    if (!WriteLegFileChanges(file, changes, error, kWindowLockWaitMs, readsBack)) {
+    if (!WriteLegFileChanges(file, changes, error, kWindowLockWaitMs, readsBack,
+                             state.robot ? "body file" : "leg file")) {
         // The marks and the fits stay: S tries again.
         c.note = "calibration not saved: " + error;
         return;

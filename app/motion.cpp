@@ -11,15 +11,6 @@ namespace {
 // A played path is held whole: a million rows are 24 MB.
 const size_t kMostPlayRows = 1000000;
 
-std::string FileForRecording(const AppState& state) {
-    if (!state.recordFile.empty()) return state.recordFile;
-    // One thread asks, so the shared result of localtime is safe to copy.
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (const std::tm* found = std::localtime(&now)) local = *found;
-    return UnusedPathFileName(local);
-}
-
 // Saves the kept recording; on failure the rows stay, and the title says
 // how to try again or let them go.
 bool SaveRecording(AppState& state, std::string& file, std::string& error) {
@@ -36,6 +27,15 @@ bool SaveRecording(AppState& state, std::string& file, std::string& error) {
 }
 
 }  // namespace
+
+std::string FileForRecording(const AppState& state) {
+    if (!state.recordFile.empty()) return state.recordFile;
+    // One thread asks, so the shared result of localtime is safe to copy.
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (const std::tm* found = std::localtime(&now)) local = *found;
+    return UnusedPathFileName(local);
+}
 
 void ToggleRecording(AppState& state) {
     const int64_t now = state.Now();

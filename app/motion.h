@@ -17,6 +17,10 @@ struct TargetMove {
     int64_t atMs = 0;
 };
 
+// Where R saves: --record's file, or tavrin-path-YYYYMMDD-HHMMSS.csv in
+// the current folder (numbered when that name is taken).
+std::string FileForRecording(const AppState& state);
+
 // R: starts a recording, or stops the one running and saves it. A
 // recording whose save failed is kept: R then tries the save again, and a
 // new recording starts only once it is saved or discarded.

@@ -3,10 +3,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
+#include "app/motion.h"
 #include "app/robot_motion.h"
-#include "footpath/path_file.h"
 
 namespace {
 
@@ -14,14 +13,6 @@ namespace {
 const size_t kMostPlayRows = 1000000;
 // A playing motion moves the robot at most once a frame of a 60 Hz screen.
 const int64_t kPlaybackFrameMs = 16;
-
-std::string FileForRecording(const AppState& state) {
-    if (!state.recordFile.empty()) return state.recordFile;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (const std::tm* found = std::localtime(&now)) local = *found;
-    return UnusedPathFileName(local);
-}
 
 // A row of the feet now; one that moves no foot is left out, but for the
 // last, which holds the pose until the recording stops.

@@ -393,26 +393,26 @@ namespace {
 // a link), never one that is read-only or shared by hard links, whose
 // replacement would write what its owner kept from writes, or leave the
 // other names with the old numbers.
-bool FileToEdit(const std::string& path, std::string& target, std::string& error) {
+bool FileToEdit(const std::string& path, std::string& target, std::string& error, const std::string& kind) {
     namespace fs = std::filesystem;
     std::error_code failed;
     const fs::path resolved = fs::canonical(path, failed);
     if (failed) {
-        error = path + ": cannot read the leg file: " + failed.message();
+        error = path + ": cannot read the " + kind + ": " + failed.message();
         return false;
     }
     target = resolved.string();
     // A FIFO would hold the lock's open for ever: refused as the reader
     // refuses it, before anything opens it.
-    if (RefuseSpecialFile(target, "leg file", error)) return false;
+    if (RefuseSpecialFile(target, kind, error)) return false;
     const fs::file_status status = fs::status(resolved, failed);
     if (!failed && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
-        error = path + ": the leg file is read-only; make it writable to save the calibration into it";
+        error = path + ": the " + kind + " is read-only; make it writable to save the calibration into it";
         return false;
     }
     const std::uintmax_t links = fs::hard_link_count(resolved, failed);
     if (!failed && links > 1) {
-        error = path + ": the leg file has " + std::to_string(links - 1) +
+        error = path + ": the " + kind + " has " + std::to_string(links - 1) +
                 " other hard link(s), which a safe write would part from it; calibrate a copy of it instead";
         return false;
     }
@@ -429,37 +429,37 @@ bool WriteReplacing(const std::string& name, const std::string& modeOf, const st
 }  // namespace
 
 bool WriteLegFileChanges(const std::string& path, const std::vector<LegFileChange>& changes, std::string& error,
-                         int lockWaitMs, const EditedTextCheck& readsBack) {
+                         int lockWaitMs, const EditedTextCheck& readsBack, const std::string& kind) {
     std::string target;
-    if (!FileToEdit(path, target, error)) return false;
+    if (!FileToEdit(path, target, error, kind)) return false;
     std::string why;
     FileLock lock;
     if (!lock.Acquire(target, lockWaitMs, why)) {
-        error = path + ": cannot lock the leg file to write it: " + why;
+        error = path + ": cannot lock the " + kind + " to write it: " + why;
         return false;
     }
     // Read as the leg is read, by the reader's own checks: no FIFO to
     // wait on, nothing larger than a leg file.
     std::string text;
-    if (!ReadLegFileText(target, text, error)) return false;
+    if (!ReadLegFileText(target, text, error, kind.c_str())) return false;
     std::string edited;
     if (!EditLegText(text, changes, edited, why, readsBack)) {
         error = path + ": " + why;
         return false;
     }
     if (!WriteReplacing(target + ".bak", target, text, why)) {
-        error = path + ": cannot write the leg file: " + why;
+        error = path + ": cannot write the " + kind + ": " + why;
         return false;
     }
     // Whoever writes without the lock (an editor, a system without locks)
     // is seen here: the file must still be what this edit was made from.
     std::string now;
-    if (!ReadLegFileText(target, now, why) || now != text) {
-        error = path + ": the leg file changed while it was being written; nothing was written, try again";
+    if (!ReadLegFileText(target, now, why, kind.c_str()) || now != text) {
+        error = path + ": the " + kind + " changed while it was being written; nothing was written, try again";
         return false;
     }
     if (!WriteReplacing(target, target, edited, why)) {
-        error = path + ": cannot write the leg file: " + why;
+        error = path + ": cannot write the " + kind + ": " + why;
         return false;
     }
     return true;

@@ -31,7 +31,7 @@ std::vector<LegFileChange> CalibrationChanges(const LegDescription& before, Join
 // dotted keys or inline): the edited text must read back as a leg file with
 // the new values.
 // How an edited text is read back, when it is not a leg file (a body
-// file): false with why it does not read.
+// file, whose messages then call it kind): false with why it does not read.
 using EditedTextCheck = std::function<bool(const std::string& text, std::string& why)>;
 bool EditLegText(const std::string& text, const std::vector<LegFileChange>& changes, std::string& edited,
                  std::string& error, const EditedTextCheck& readsBack = {});
@@ -47,4 +47,5 @@ bool EditLegText(const std::string& text, const std::vector<LegFileChange>& chan
 // values, or a file that changed while it was being written.
 constexpr int kLegFileLockWaitMs = 10000;
 bool WriteLegFileChanges(const std::string& path, const std::vector<LegFileChange>& changes, std::string& error,
-                         int lockWaitMs = kLegFileLockWaitMs, const EditedTextCheck& readsBack = {});
+                         int lockWaitMs = kLegFileLockWaitMs, const EditedTextCheck& readsBack = {},
+                         const std::string& kind = "leg file");

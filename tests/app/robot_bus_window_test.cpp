@@ -3,7 +3,6 @@
 // torque off and held where the hand left it, and a leg's calibration
 // written into that leg's tables of the body file.
 #include <cmath>
-#include <regex>
 #include <string>
 
 #include "app/real_leg.h"
@@ -31,21 +30,26 @@ struct BusRobot {
 void PrintTo(const BusRobot& r, std::ostream* out) { *out << r.name; }
 
 // The example body on this bus: channels become ids (channel + 1), a
-// board's pulse widths give way to the protocol's own defaults.
+// board's pulse widths and baud rate give way to the protocol's own.
 std::string BodyOnBus(const BusRobot& r) {
-    std::string text = ReadFile(std::string(TAVRIN_SOURCE_DIR) + "/bodies/" + r.body);
-    text = std::regex_replace(text, std::regex("\nbaud = [0-9]+"), "");
-    text = std::regex_replace(text, std::regex("\npulse = \\[500, 2500\\]"), "");
-    text = std::regex_replace(text, std::regex("protocol = \"[a-z0-9]+\""), std::string("protocol = \"") + r.protocolName + "\"");
+    const std::string text = ReadFile(std::string(TAVRIN_SOURCE_DIR) + "/bodies/" + r.body);
     std::string out;
-    std::smatch m;
-    const std::regex channel("channel = ([0-9]+)");
-    std::string rest = text;
-    while (std::regex_search(rest, m, channel)) {
-        out += m.prefix().str() + "id = " + std::to_string(std::stoi(m[1].str()) + 1);
-        rest = m.suffix().str();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.rfind("baud = ", 0) == 0 || line == "pulse = [500, 2500]") continue;
+        if (line.rfind("protocol = ", 0) == 0) {
+            out += std::string("protocol = \"") + r.protocolName + "\"\n";
+        } else if (line.rfind("channel = ", 0) == 0) {
+            out += "id = " + std::to_string(std::stoi(line.substr(10)) + 1) + "\n";
+        } else {
+            out += line + "\n";
+        }
     }
-    return out + rest;
+    return out;
 }
 
 class RobotOnBus : public AppTest, public ::testing::WithParamInterface<BusRobot> {
