@@ -3,6 +3,7 @@
 // torque off and held where the hand left it, and a leg's calibration
 // written into that leg's tables of the body file.
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "app/real_leg.h"
@@ -32,14 +33,9 @@ void PrintTo(const BusRobot& r, std::ostream* out) { *out << r.name; }
 // The example body on this bus: channels become ids (channel + 1), a
 // board's pulse widths and baud rate give way to the protocol's own.
 std::string BodyOnBus(const BusRobot& r) {
-    const std::string text = ReadFile(std::string(TAVRIN_SOURCE_DIR) + "/bodies/" + r.body);
+    std::istringstream text(ReadFile(std::string(TAVRIN_SOURCE_DIR) + "/bodies/" + r.body));
     std::string out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
+    for (std::string line; std::getline(text, line);) {
         if (line.rfind("baud = ", 0) == 0 || line == "pulse = [500, 2500]") continue;
         if (line.rfind("protocol = ", 0) == 0) {
             out += std::string("protocol = \"") + r.protocolName + "\"\n";
